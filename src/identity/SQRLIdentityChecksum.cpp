@@ -1,0 +1,49 @@
+#include "identity/SQRLIdentityChecksum.h"
+
+#include "identity/Base56SQRL.h"
+
+#include <gmpxx.h>
+#include <sodium.h>
+
+namespace signet {
+
+std::optional<QString> SQRLIdentityChecksum::addCheckCharacters(const QString& text) {
+    const qsizetype lineCount = (text.size() + lineLength - 1) / lineLength;
+    if (lineCount > maximumLineCount) {
+        return std::nullopt;
+    }
+    QString result;
+    result.reserve(text.size() + lineCount);
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        const QString line = text.mid(i * lineLength, lineLength);
+        const auto check = checkCharacter(line, static_cast<int>(i + 1));
+        if (!check) {
+            return std::nullopt;
+        }
+        result += line;
+        result += *check;
+    }
+    return result;
+}
+
+std::optional<QChar> SQRLIdentityChecksum::checkCharacter(const QString& line, int lineNumber) {
+    if (lineNumber < 1 || lineNumber > maximumLineCount) {
+        return std::nullopt;
+    }
+    QByteArray input = line.toUtf8();
+    input.append(static_cast<char>(lineNumber - 1));
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    if (sodium_init() < 0 ||
+        crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(input.constData()),
+                           static_cast<unsigned long long>(input.size())) != 0) {
+        return std::nullopt;
+    }
+    // The digest is one little-endian number: its first byte is the least significant.
+    mpz_class value;
+    mpz_import(value.get_mpz_t(), sizeof digest, -1, 1, 1, 0, digest);
+    const QString& alphabet = Base56SQRL::ALPHABET;
+    const unsigned long digit = mpz_fdiv_ui(value.get_mpz_t(), static_cast<unsigned long>(alphabet.size()));
+    return alphabet.at(static_cast<qsizetype>(digit));
+}
+
+} // namespace signet
