@@ -12,6 +12,9 @@ enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, 
 
 // A queue of work items. The main queue runs on the Qt event loop of the main thread, the global
 // queues on thread pools, serial queues one item at a time in order. Tests swap in a ManualQueue.
+// Work added to the main queue before the QCoreApplication exists is kept and handed to the event
+// loop, in order, when the application object is constructed; work added after it is destroyed is
+// dropped. Delayed work on the other queues is timed by one internal thread, not an event loop.
 class DispatchQueue {
 public:
     using Work = std::function<void()>;
@@ -42,6 +45,9 @@ public:
 
     void async(Work work) override;
     void asyncAfter(std::chrono::milliseconds delay, Work work) override;
+    // On the thread that created the queue, queues work and drains (so it runs after what is
+    // already due); on any other thread, waits until the owner drains it.
+    void sync(Work work) override;
     [[nodiscard]] bool isCurrent() const override;
     [[nodiscard]] QString label() const override;
 

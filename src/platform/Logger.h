@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <vector>
 
@@ -9,8 +10,9 @@ namespace signet {
 
 enum class LogLevel { Default, Info, Debug, Error };
 
-// One logger per component; its category is "<bundle id>.<category>" (QLoggingCategory).
-// Loggers are cheap to copy and meant to be created once per component.
+// One logger per component; its category is "<bundle id>.<category>" (QLoggingCategory), created
+// once per name and kept for the process. Loggers are cheap to copy. Levels go to Qt as: default
+// and info -> QtInfoMsg, debug -> QtDebugMsg, error -> QtCriticalMsg.
 class Logger {
 public:
     explicit Logger(const char* category);
@@ -38,7 +40,9 @@ struct LogLine {
     QString message;
 };
 
-// Test hook: collects every line logged while it lives (on any thread), in order.
+// Test hook: collects every line logged in our categories while it lives (on any thread), in
+// order, including lines written with qCInfo(logger.qtCategory()) and the like. It chains to the
+// message handler installed before it, so lines are still printed.
 class LogCapture {
 public:
     LogCapture();
@@ -48,6 +52,10 @@ public:
 
     [[nodiscard]] std::vector<LogLine> lines() const;
     [[nodiscard]] bool contains(const QString& message) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> d;
 };
 
 } // namespace signet

@@ -33,13 +33,20 @@ public:
 
 private:
     friend class NotificationCenter;
-    NotificationObservation(NotificationCenter* center, std::uint64_t id) : center_(center), id_(id) {}
+    NotificationObservation(NotificationCenter* center, std::weak_ptr<void> state, std::uint64_t id)
+        : center_(center)
+        , state_(std::move(state))
+        , id_(id) {}
     NotificationCenter* center_ = nullptr;
+    // Lets an observation outlive its centre safely: removal is skipped once the centre is gone.
+    std::weak_ptr<void> state_;
     std::uint64_t id_ = 0;
 };
 
 // Names are matched exactly as posted. Delivery is synchronous on the posting thread, unless the
-// observer was added with a queue, in which case it is queued there.
+// observer was added with a queue, in which case it is queued there. Observers may post, add and
+// remove observers (themselves included) from inside a delivery. Removing an observer while another
+// thread delivers to it waits for that delivery, so an observer must not wait on the removing thread.
 class NotificationCenter {
 public:
     using Observer = std::function<void(const Notification&)>;
@@ -58,9 +65,9 @@ public:
 
 private:
     friend class NotificationObservation;
-    void remove(std::uint64_t id);
     struct State;
-    std::unique_ptr<State> d;
+    static void remove(const std::shared_ptr<State>& state, std::uint64_t id);
+    std::shared_ptr<State> d;
 };
 
 } // namespace signet
