@@ -1,0 +1,45 @@
+#pragma once
+
+#include "identity/ByteView.h"
+#include "identity/SecureBytes.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace signet {
+
+// Key stretching: scrypt run in a chain, each output salting the next, the outputs XORed.
+// Runs on the caller's thread; posts "precentProgressIndicator" with the fraction after every
+// iteration. No state is kept between calls.
+class EnScrypt {
+public:
+    // The parameters every caller uses (N is stored with blocks as its base-2 logarithm).
+    static inline constexpr int defaultN = 512;
+    static inline constexpr int defaultLogN = 9;
+    static inline constexpr int defaultR = 256;
+    static inline constexpr int defaultP = 1;
+    static inline constexpr std::size_t keyBytes = 32;
+
+    struct TimedKey {
+        SecureBytes key;
+        int iterations = 0;
+    };
+
+    // A monotonic clock, so that a change of the wall clock cannot end or stretch a budget.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // The 32-byte key after `iterations` iterations; nothing for a count below 1 or when scrypt
+    // fails (bad parameters, no working memory).
+    [[nodiscard]] static std::optional<SecureBytes> forIterations(int iterations, ByteView password,
+                                                                  ByteView salt, int N, int r, int p);
+
+    // Runs iterations until `seconds` have passed (the last one is finished and counted; at least
+    // one runs). Nothing for a budget below 1 second or when scrypt fails. forIterations with the
+    // returned count gives the same key.
+    [[nodiscard]] static std::optional<TimedKey> forSeconds(int seconds, ByteView password, ByteView salt,
+                                                            int N, int r, int p, const Clock& clock = {});
+};
+
+} // namespace signet

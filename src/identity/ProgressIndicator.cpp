@@ -1,0 +1,13 @@
+#include "identity/ProgressIndicator.h"
+
+#include "platform/NotificationCenter.h"
+
+namespace signet {
+
+void postProgressIndicator(std::optional<float> fraction, std::optional<QString> text)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(precentProgressIndicatorName),
+                                             ProgressIndicatorPayload(fraction, std::move(text)));
+}
+
+} // namespace signet
