@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+#include <QUrl>
+#include <stdexcept>
+
+namespace signet {
+
+// Why an exchange with a site gave no usable answer.
+class SQRLHTTPError : public std::runtime_error {
+public:
+    enum class Code { NoResponseCode, UnsupportedHTTPResponse, NoResponseData };
+
+    // The failure the network layer reported.
+    struct SessionError {
+        int code = 0;
+        QString localizedDescription;
+    };
+    // The answer of a site whose status was not 200.
+    struct HTTPResponse {
+        int statusCode = 0;
+        QUrl url;
+    };
+
+    [[nodiscard]] static SQRLHTTPError noResponseCode(std::optional<SessionError> serverError);
+    [[nodiscard]] static SQRLHTTPError unsupportedHTTPResponse(HTTPResponse response);
+    [[nodiscard]] static SQRLHTTPError noResponseData();
+
+    [[nodiscard]] Code code() const { return code_; }
+    [[nodiscard]] const std::optional<SessionError>& serverError() const { return serverError_; }
+    [[nodiscard]] const std::optional<HTTPResponse>& response() const { return response_; }
+    // NoResponseCode: the session error's own text (none without one); UnsupportedHTTPResponse:
+    // "HTTP Response Code: (<status>) unsupported"; NoResponseData: "Unhandled".
+    [[nodiscard]] std::optional<QString> localizedDescription() const;
+
+private:
+    SQRLHTTPError(Code code, std::optional<SessionError> serverError, std::optional<HTTPResponse> response);
+    Code code_;
+    std::optional<SessionError> serverError_;
+    std::optional<HTTPResponse> response_;
+};
+
+} // namespace signet

@@ -1,0 +1,221 @@
+#include "protocol/SQRLHTTPTransport.h"
+
+#include "identity/ProgressIndicator.h"
+#include "platform/Bundle.h"
+#include "platform/Logger.h"
+
+#include <memory>
+#include <mutex>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+
+namespace signet {
+
+namespace {
+
+const Logger& transportLog() {
+    static const Logger log("SQRLHTTPTransport");
+    return log;
+}
+
+struct Settings {
+    std::mutex mutex;
+    QList<QSslCertificate> extraCAs;
+    std::chrono::milliseconds request = SQRLHTTPTransport::requestTimeout;
+    std::chrono::milliseconds resource = SQRLHTTPTransport::resourceTimeout;
+};
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+// The thread that runs every request's network work and its completion. It lives until exit.
+class NetworkThread {
+public:
+    NetworkThread() {
+        thread_.setObjectName(QStringLiteral("SQRLHTTPTransport"));
+        context_ = std::make_unique<QObject>();
+        context_->moveToThread(&thread_);
+        thread_.start();
+    }
+    ~NetworkThread() {
+        // The context must go on its own thread, before that thread ends.
+        QObject* context = context_.release();
+        QMetaObject::invokeMethod(
+            context, [context] { delete context; }, Qt::QueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QObject* context() const { return context_.get(); }
+
+private:
+    QThread thread_;
+    std::unique_ptr<QObject> context_;
+};
+
+NetworkThread& networkThread() {
+    static NetworkThread thread;
+    return thread;
+}
+
+bool isTransferError(QNetworkReply::NetworkError error) {
+    // Codes below 200 are connection, TLS, time-out, redirect and proxy failures; those from
+    // 200 on mirror an HTTP status that did arrive.
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+struct Exchange {
+    SQRLTransportProtocol::Completion completion;
+    bool done = false;
+    bool timedOut = false;
+
+    void finish(std::optional<SQRLResponse> reply, std::exception_ptr error) {
+        if (done)
+            return;
+        done = true;
+        auto handler = std::move(completion);
+        completion = nullptr;
+        if (handler)
+            handler(std::move(reply), std::move(error));
+    }
+};
+
+void handleReply(QNetworkReply* reply, Exchange& exchange) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (exchange.timedOut || isTransferError(error) || !status.isValid()) {
+        std::optional<SQRLHTTPError::SessionError> sessionError;
+        if (exchange.timedOut)
+            sessionError = SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::TimeoutError),
+                                                       QStringLiteral("The request timed out.")};
+        else if (error != QNetworkReply::NoError)
+            sessionError = SQRLHTTPError::SessionError{static_cast<int>(error), reply->errorString()};
+        exchange.finish(std::nullopt, std::make_exception_ptr(SQRLHTTPError::noResponseCode(sessionError)));
+        return;
+    }
+    const int statusCode = status.toInt();
+    if (statusCode != 200) {
+        exchange.finish(std::nullopt, std::make_exception_ptr(SQRLHTTPError::unsupportedHTTPResponse(
+                                          SQRLHTTPError::HTTPResponse{statusCode, reply->url()})));
+        return;
+    }
+    // An empty body is still a body here: the reply check calls it ZeroLength.
+    const QByteArray body = reply->readAll();
+    try {
+        exchange.finish(SQRLResponse::fromData(body), nullptr);
+    } catch (const SQRLResponseError&) {
+        exchange.finish(std::nullopt, std::current_exception());
+    }
+}
+
+void startRequest(QUrl target, QByteArray body, QString userAgent,
+                  SQRLTransportProtocol::Completion completion) {
+    QList<QSslCertificate> extraCAs;
+    std::chrono::milliseconds requestTimeout;
+    std::chrono::milliseconds resourceTimeout;
+    {
+        Settings& s = settings();
+        std::lock_guard lock(s.mutex);
+        extraCAs = s.extraCAs;
+        requestTimeout = s.request;
+        resourceTimeout = s.resource;
+    }
+
+    auto* manager = new QNetworkAccessManager();
+    manager->setCookieJar(nullptr);
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!extraCAs.isEmpty())
+        tls.addCaCertificates(extraCAs);
+    request.setSslConfiguration(tls);
+
+    QNetworkReply* reply = manager->post(request, body);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->completion = std::move(completion);
+
+    auto* resourceTimer = new QTimer(reply);
+    resourceTimer->setSingleShot(true);
+    QObject::connect(resourceTimer, &QTimer::timeout, reply, [reply, exchange] {
+        exchange->timedOut = true;
+        reply->abort();
+    });
+    resourceTimer->start(resourceTimeout);
+
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, exchange] {
+        handleReply(reply, *exchange);
+        reply->deleteLater();
+        manager->deleteLater();
+    });
+}
+
+} // namespace
+
+void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Completion completion) const {
+    QUrl target = url;
+    target.setScheme(QStringLiteral("https"));
+    if (!target.isValid() || target.host().isEmpty()) {
+        // Nothing can be sent; report it like any request that got no answer.
+        transportLog().info(QStringLiteral("Empty Request Endpoint"));
+        if (completion)
+            completion(std::nullopt,
+                       std::make_exception_ptr(SQRLHTTPError::noResponseCode(
+                           SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::ProtocolUnknownError),
+                                                       QStringLiteral("The link has no https form.")})));
+        return;
+    }
+    const QString endpoint = target.toString(QUrl::FullyEncoded);
+    transportLog().info(QStringLiteral("POST Endpoint ") + Logger::privateValue(endpoint));
+    if (body.isEmpty())
+        transportLog().info(QStringLiteral("Empty Request Body"));
+    else
+        transportLog().info(QStringLiteral("POST Body ") + Logger::privateValue(body));
+
+    postProgressIndicator(std::nullopt, Bundle::main().localizedString(QStringLiteral("Network Request")));
+
+    QObject* context = networkThread().context();
+    QMetaObject::invokeMethod(
+        context,
+        [target, data = body.toUtf8(), agent = useragent, completion = std::move(completion)]() mutable {
+            startRequest(std::move(target), std::move(data), std::move(agent), std::move(completion));
+        },
+        Qt::QueuedConnection);
+}
+
+void SQRLHTTPTransport::addTrustedCACertificatesForTesting(const QByteArray& pem) {
+    Settings& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.extraCAs += QSslCertificate::fromData(pem, QSsl::Pem);
+}
+
+void SQRLHTTPTransport::clearTrustedCACertificatesForTesting() {
+    Settings& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.extraCAs.clear();
+}
+
+void SQRLHTTPTransport::setTimeoutsForTesting(std::chrono::milliseconds request,
+                                              std::chrono::milliseconds resource) {
+    Settings& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.request = request.count() > 0 ? request : requestTimeout;
+    s.resource = resource.count() > 0 ? resource : resourceTimeout;
+}
+
+} // namespace signet

@@ -1,0 +1,73 @@
+#include "protocol/URLComponents.h"
+
+namespace signet {
+
+URLComponentsError::URLComponentsError(Code code)
+    : std::runtime_error("UnableToGenerateNextSQRLURL")
+    , code_(code) {}
+
+std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString) {
+    const QUrl parsed(sqrlString, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return std::nullopt;
+    if (!sqrlQueryValue(parsed, QStringLiteral("nut")))
+        return std::nullopt;
+    if (parsed.scheme().isEmpty())
+        return std::nullopt;
+    // QUrl lower-cases the scheme, so the spelling is checked on the text itself.
+    const qsizetype colon = sqrlString.indexOf(QLatin1Char(':'));
+    if (colon < 0 || QStringView(sqrlString).left(colon) != QLatin1String("sqrl"))
+        return std::nullopt;
+    return QUrl(sqrlString, QUrl::StrictMode);
+}
+
+std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name) {
+    if (!link.hasQuery())
+        return std::nullopt;
+    const QString query = link.query(QUrl::FullyEncoded);
+    for (const QString& item : query.split(QLatin1Char('&'))) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString itemName = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
+        if (itemName != name)
+            continue;
+        if (eq < 0)
+            return std::nullopt;
+        return QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> serverText(const URLComponents& link) {
+    const QString host = link.host(QUrl::FullyEncoded);
+    if (link.scheme().isEmpty() || host.isEmpty() || !link.hasQuery())
+        return std::nullopt;
+    QString text = link.scheme() + QLatin1String("://") + host;
+    if (link.port() >= 0)
+        text += QLatin1Char(':') + QString::number(link.port());
+    text += link.path(QUrl::FullyEncoded) + QLatin1Char('?') + link.query(QUrl::FullyEncoded);
+    return text;
+}
+
+URLComponents nextSQRLURL(const URLComponents& link, const QString& qry) {
+    const QUrl parsed(qry, QUrl::StrictMode);
+    if (!parsed.isValid())
+        throw URLComponentsError(URLComponentsError::Code::UnableToGenerateNextSQRLURL);
+    QUrl next = link;
+    next.setQuery(parsed.hasQuery() ? parsed.query(QUrl::FullyEncoded) : QString());
+    next.setPath(parsed.path(QUrl::FullyEncoded));
+    if (!next.isValid())
+        throw URLComponentsError(URLComponentsError::Code::UnableToGenerateNextSQRLURL);
+    return next;
+}
+
+bool hasSameNut(const URLComponents& link, const URLComponents& other) {
+    const auto a = sqrlQueryValue(link, QStringLiteral("nut"));
+    const auto b = sqrlQueryValue(other, QStringLiteral("nut"));
+    if (!a && !b)
+        return true;
+    if (!a || !b)
+        return false;
+    return *a == *b;
+}
+
+} // namespace signet
