@@ -1,0 +1,1 @@
+#include "keeping/SecureStorage.h"
