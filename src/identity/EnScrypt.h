@@ -6,13 +6,17 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace signet {
 
+class TkProgress;
+
 // Key stretching: scrypt run in a chain, each output salting the next, the outputs XORed.
 // Runs on the caller's thread; posts "precentProgressIndicator" with the fraction after every
-// iteration. No state is kept between calls.
+// iteration. With a progress node, the node's total grows by one unit and a child of 100 units
+// standing for that unit follows the iterations. No state is kept between calls.
 class EnScrypt {
 public:
     // The parameters every caller uses (N is stored with blocks as its base-2 logarithm).
@@ -32,14 +36,16 @@ public:
 
     // The 32-byte key after `iterations` iterations; nothing for a count below 1 or when scrypt
     // fails (bad parameters, no working memory).
-    [[nodiscard]] static std::optional<SecureBytes> forIterations(int iterations, ByteView password,
-                                                                  ByteView salt, int N, int r, int p);
+    [[nodiscard]] static std::optional<SecureBytes>
+    forIterations(int iterations, ByteView password, ByteView salt, int N, int r, int p,
+                  const std::shared_ptr<TkProgress>& progress = nullptr);
 
     // Runs iterations until `seconds` have passed (the last one is finished and counted; at least
     // one runs). Nothing for a budget below 1 second or when scrypt fails. forIterations with the
     // returned count gives the same key.
-    [[nodiscard]] static std::optional<TimedKey> forSeconds(int seconds, ByteView password, ByteView salt,
-                                                            int N, int r, int p, const Clock& clock = {});
+    [[nodiscard]] static std::optional<TimedKey>
+    forSeconds(int seconds, ByteView password, ByteView salt, int N, int r, int p,
+               const std::shared_ptr<TkProgress>& progress = nullptr, const Clock& clock = {});
 };
 
 } // namespace signet

@@ -4,8 +4,7 @@
 
 namespace signet {
 
-void postProgressIndicator(std::optional<float> fraction, std::optional<QString> text)
-{
+void postProgressIndicator(std::optional<float> fraction, std::optional<QString> text) {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(precentProgressIndicatorName),
                                              ProgressIndicatorPayload(fraction, std::move(text)));
 }

@@ -9,7 +9,7 @@ namespace signet {
 // keyed with gcm_setkey, used for one operation and wiped with gcm_zero_ctx. Every call that
 // can fail returns 0 on success.
 
-inline constexpr int GCM_DECRYPT = 0;
+// The only mode of gcm_crypt_and_tag; decryption goes through gcm_auth_decrypt, which checks the tag.
 inline constexpr int GCM_ENCRYPT = 1;
 
 struct gcm_context {
@@ -22,8 +22,8 @@ struct gcm_context {
 int gcm_initialize();
 // Keys of 16, 24 or 32 bytes (AES-128, -192, -256).
 int gcm_setkey(gcm_context* ctx, const std::uint8_t* key, std::uint32_t keysize);
-// With GCM_ENCRYPT writes length bytes of cipher text and tag_len (4 to 16) bytes of tag; with
-// GCM_DECRYPT writes the plain text and the tag computed over the cipher text.
+// With GCM_ENCRYPT writes length bytes of cipher text and tag_len (4 to 16) bytes of tag; any other
+// mode is refused.
 int gcm_crypt_and_tag(gcm_context* ctx, int mode, const std::uint8_t* iv, std::size_t iv_len,
                       const std::uint8_t* add, std::size_t add_len, const std::uint8_t* input,
                       std::uint8_t* output, std::size_t length, std::uint8_t* tag, std::size_t tag_len);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "identity/ByteView.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace signet {
+
+// scrypt (RFC 7914) over a working area that is kept between calls, so that a chain of
+// derivations pays for its memory once. The area is wiped and released on destruction.
+// One workspace serves one thread at a time.
+class ScryptWorkspace {
+public:
+    ScryptWorkspace() = default;
+    ~ScryptWorkspace();
+    ScryptWorkspace(const ScryptWorkspace&) = delete;
+    ScryptWorkspace& operator=(const ScryptWorkspace&) = delete;
+
+    // Writes outLength bytes of scrypt(password, salt, N, r, p). False, with the output wiped,
+    // for parameters scrypt refuses (N not a power of two above 1, r or p 0, sizes too large)
+    // or when the working memory cannot be had.
+    [[nodiscard]] bool derive(ByteView password, ByteView salt, std::uint64_t N, std::uint32_t r,
+                              std::uint32_t p, std::uint8_t* out, std::size_t outLength);
+
+    // Bytes of working memory currently held.
+    [[nodiscard]] std::size_t reservedBytes() const { return size_; }
+
+private:
+    [[nodiscard]] bool reserve(std::size_t bytes);
+    void release();
+
+    std::uint8_t* area_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+} // namespace signet
