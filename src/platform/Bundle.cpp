@@ -11,6 +11,11 @@
 #include <map>
 #include <mutex>
 
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initMainResources() {
+    Q_INIT_RESOURCE(signet);
+}
+
 namespace signet {
 
 namespace {
@@ -68,6 +73,7 @@ Bundle::~Bundle() = default;
 
 Bundle& Bundle::main() {
     static Bundle& bundle = [&]() -> Bundle& {
+        initMainResources();
         auto main = std::make_shared<Bundle>(QStringLiteral(SIGNET_BUNDLE_ID), QStringLiteral(":/"));
         main->setInfoValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(SIGNET_VERSION));
         main->setInfoValue(QStringLiteral("CFBundleVersion"), QStringLiteral(SIGNET_BUILD_NUMBER));

@@ -202,10 +202,9 @@ public:
     }
 
     void asyncAfter(std::chrono::milliseconds delay, Work work) override {
-        std::weak_ptr<SerialQueue> weak = weak_from_this();
-        delayThread().schedule(delay, [weak, work = std::move(work)]() mutable {
-            if (auto self = weak.lock())
-                self->async(std::move(work));
+        // Pending work keeps the queue alive, as items queued with async() do.
+        delayThread().schedule(delay, [self = shared_from_this(), work = std::move(work)]() mutable {
+            self->async(std::move(work));
         });
     }
 
