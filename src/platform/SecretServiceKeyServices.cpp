@@ -173,12 +173,14 @@ QVariantMap attributesOf(GHashTable* table) {
     QVariantMap attributes{
         {KeyAttribute::itemClass, KeyAttributeValue::classKey},
         {KeyAttribute::keyClass, attribute(table, attrKeyClass)},
-        {KeyAttribute::label, attribute(table, attrLabel)},
         {KeyAttribute::applicationLabel, attribute(table, attrApplicationLabel)},
         {KeyAttribute::keyType, attribute(table, attrKeyType)},
         {KeyAttribute::keySizeInBits, attribute(table, attrKeySize).toInt()},
         {KeyAttribute::isPermanent, true},
     };
+    if (const QString label = attribute(table, attrLabel); !label.isEmpty()) {
+        attributes.insert(KeyAttribute::label, label);
+    }
     if (const QString group = attribute(table, attrAccessGroup); !group.isEmpty()) {
         attributes.insert(KeyAttribute::accessGroup, group);
     }
@@ -256,7 +258,9 @@ OSStatus store(const KeyReference& key, const QVariantMap& attributes) {
     const QString label = attributes.value(KeyAttribute::label).toString();
     TablePtr table = newTable();
     put(table.get(), attrKeyClass, keyClass);
-    put(table.get(), attrLabel, label);
+    if (!label.isEmpty()) {
+        put(table.get(), attrLabel, label);
+    }
     put(table.get(), attrApplicationLabel, key.applicationLabel());
     put(table.get(), attrKeyType, KeyAttributeValue::keyTypeECSECPrimeRandom);
     put(table.get(), attrKeySize, QStringLiteral("256"));
