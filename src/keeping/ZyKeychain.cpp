@@ -1,0 +1,18 @@
+#include "keeping/ZyKeychain.h"
+
+#include "platform/Bundle.h"
+#include "platform/Logger.h"
+
+namespace signet {
+
+const QString& ZyKeychain::bundleIdentifier() {
+    static const QString identifier = Bundle::main().identifier();
+    return identifier;
+}
+
+const Logger& ZyKeychain::log() {
+    static const Logger logger("ZyKeychain");
+    return logger;
+}
+
+} // namespace signet
