@@ -1,9 +1,9 @@
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace signet {
@@ -32,9 +32,11 @@ private:
 // A state type judges every change through a free function found by argument-dependent lookup:
 //   TransitionVerdict<S> shouldTransition(const S& from, const S& to);
 // so plain enums can be state types too. Its answer depends only on the two states.
+// (<concepts> is avoided: moc cannot parse it, and owners are often QObjects.)
 template <typename S>
-concept StateMachineDataSource = std::copyable<S> && requires(const S& from, const S& to) {
-    { shouldTransition(from, to) } -> std::same_as<TransitionVerdict<S>>;
+concept StateMachineDataSource = std::is_copy_constructible_v<S> && std::is_copy_assignable_v<S> &&
+    requires(const S& from, const S& to) {
+    requires std::is_same_v<decltype(shouldTransition(from, to)), TransitionVerdict<S>>;
 };
 
 // The owner of a state machine: names its StateType and is told of every change that happens.
