@@ -1,8 +1,8 @@
 #include "protocol/SQRLHTTPTransport.h"
 
 #include "identity/ProgressIndicator.h"
-#include "platform/Bundle.h"
 #include "platform/Logger.h"
+#include "shared/LocalizedTexts.h"
 
 #include <memory>
 #include <mutex>
@@ -187,7 +187,7 @@ void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Comp
     else
         transportLog().info(QStringLiteral("POST Body ") + Logger::privateValue(body));
 
-    postProgressIndicator(std::nullopt, Bundle::main().localizedString(QStringLiteral("Network Request")));
+    postProgressIndicator(std::nullopt, Texts::NetworkRequest());
 
     QObject* context = networkThread().context();
     QMetaObject::invokeMethod(

@@ -1,5 +1,7 @@
 #include "protocol/URLComponents.h"
 
+#include "identity/URLQuery.h"
+
 namespace signet {
 
 URLComponentsError::URLComponentsError(Code code)
@@ -21,20 +23,9 @@ std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString) {
     return QUrl(sqrlString, QUrl::StrictMode);
 }
 
-std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name) {
-    if (!link.hasQuery())
-        return std::nullopt;
-    const QString query = link.query(QUrl::FullyEncoded);
-    for (const QString& item : query.split(QLatin1Char('&'))) {
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString itemName = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
-        if (itemName != name)
-            continue;
-        if (eq < 0)
-            return std::nullopt;
-        return QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
-    }
-    return std::nullopt;
+std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name)
+{
+    return queryValue(link, name);
 }
 
 std::optional<QString> serverText(const URLComponents& link) {

@@ -1,0 +1,232 @@
+#include "protocol/TransactionStructure.h"
+
+#include <QTest>
+
+using namespace signet;
+using Option = SQRLClientParameter::Option;
+using Options = std::vector<Option>;
+
+namespace {
+
+QUrl link(const QString& text)
+{
+    return QUrl(text, QUrl::StrictMode);
+}
+
+SQRLResponse reply(const QString& qry, const QString& extra = {})
+{
+    const QByteArray text = ("ver=1\r\nnut=n\r\ntif=5\r\nqry=" + qry + "\r\n" + extra).toUtf8();
+    return SQRLResponse::fromData(text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+WebserverResponseCompletion recordingCompletion(std::vector<std::optional<WebserverResponse>>& answers)
+{
+    return WebserverResponseCompletion([&answers](std::optional<WebserverResponse> r) { answers.push_back(std::move(r)); });
+}
+
+} // namespace
+
+class TestTransactionStructure : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initialState();
+    void cancelAddress_data();
+    void cancelAddress();
+    void stashAppendsNextNut();
+    void stashKeepsReplyStagedOnBadQry();
+    void stashOnEmptyPile();
+    void commitTwiceKeepsFirstReply();
+    void attachBrowserRequestAndSuccessAddress();
+    void attachUnknownNutChangesNothing();
+    void cpsDoneURL();
+    void clientOptions_data();
+    void clientOptions();
+    void completionAnswersOnce();
+};
+
+void TestTransactionStructure::initialState()
+{
+    const TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    QCOMPARE(t.operationQueue, (std::vector{SQRLClientParameter::Cmd::query, SQRLClientParameter::Cmd::ident}));
+    QCOMPARE(t.archivedIdentity, 1);
+    QCOMPARE(t.nutPile.size(), std::size_t(1));
+    QCOMPARE(t.nutPile[0].sqrlURL, link("sqrl://example.com/sqrl?nut=abc"));
+    QVERIFY(!t.nutPile[0].webserverResponseCompletion && !t.nutPile[0].cpsRequestURL && !t.nutPile[0].successURL);
+    QVERIFY(!t.lastResponse && !t.stagedResponse && !t.selectedButton);
+    QCOMPARE(t.retries, 0);
+    QVERIFY(t.sameDevice);
+    QVERIFY(!t.cps && !t.nagged);
+    QCOMPARE(t.numAuths, 0);
+    QVERIFY(t.userRequestedCPSProtection && t.userRequestedMITMProtection);
+    QVERIFY(!TransactionStructure(link("sqrl://example.com/sqrl?nut=abc"), false).sameDevice);
+}
+
+void TestTransactionStructure::cancelAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<QUrl>>("cancel");
+    QTest::newRow("no can") << "sqrl://e.com/sqrl?nut=abc" << std::optional<QUrl>();
+    QTest::newRow("can as address") << "sqrl://e.com/sqrl?nut=abc&can=https://e.com/c"
+                                    << std::optional(QUrl("https://e.com/c"));
+    QTest::newRow("can without value") << "sqrl://e.com/sqrl?nut=abc&can" << std::optional<QUrl>();
+}
+
+void TestTransactionStructure::cancelAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<QUrl>, cancel);
+    const TransactionStructure t(link(text), false);
+    QCOMPARE(t.nutPile[0].cancelURL, cancel);
+}
+
+void TestTransactionStructure::stashAppendsNextNut()
+{
+    TransactionStructure t(link("sqrl://example.com:8443/sqrl?nut=abc"), false);
+    t.stash(reply("/cli.sqrl?nut=def"));
+    QCOMPARE(t.nutPile.size(), std::size_t(2));
+    const QUrl second = t.nutPile[1].sqrlURL;
+    QCOMPARE(second.scheme(), QStringLiteral("sqrl"));
+    QCOMPARE(second.host(), QStringLiteral("example.com"));
+    QCOMPARE(second.port(), 8443);
+    QCOMPARE(second.path(), QStringLiteral("/cli.sqrl"));
+    QCOMPARE(sqrlQueryValue(second, "nut"), std::optional<QString>("def"));
+    QVERIFY(t.stagedResponse);
+    QVERIFY(!t.lastResponse);
+    QCOMPARE(t.commitStagedResponse(), std::optional(second));
+    QCOMPARE(t.lastResponse->qry, QStringLiteral("/cli.sqrl?nut=def"));
+    QVERIFY(!t.stagedResponse);
+}
+
+void TestTransactionStructure::stashKeepsReplyStagedOnBadQry()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    QVERIFY_THROWS_EXCEPTION(URLComponentsError, t.stash(reply("/sqrl?nut=d ef")));
+    QCOMPARE(t.nutPile.size(), std::size_t(1));
+    QVERIFY(t.stagedResponse);
+    QCOMPARE(t.stagedResponse->qry, QStringLiteral("/sqrl?nut=d ef"));
+}
+
+void TestTransactionStructure::stashOnEmptyPile()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    t.nutPile.clear();
+    try {
+        t.stash(reply("/sqrl?nut=def"));
+        QFAIL("stashed on an empty pile");
+    } catch (const TransactionStructure::Errors& e) {
+        QCOMPARE(e.code(), TransactionStructure::Errors::Code::UnableToGetPreviousNut);
+    }
+    QVERIFY(t.stagedResponse);
+    QCOMPARE(t.commitStagedResponse(), std::optional<QUrl>());
+    QVERIFY(t.lastResponse);
+    QVERIFY(!t.lastSuccessURL());
+}
+
+void TestTransactionStructure::commitTwiceKeepsFirstReply()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    QCOMPARE(t.commitStagedResponse(), std::optional(link("sqrl://example.com/sqrl?nut=abc")));
+    QVERIFY(!t.lastResponse);
+    t.stash(reply("/sqrl?nut=def"));
+    (void)t.commitStagedResponse();
+    (void)t.commitStagedResponse();
+    QVERIFY(t.lastResponse);
+    QCOMPARE(t.lastResponse->qry, QStringLiteral("/sqrl?nut=def"));
+}
+
+void TestTransactionStructure::attachBrowserRequestAndSuccessAddress()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc&can=https://e.com/old"), true);
+    t.stash(reply("/sqrl?nut=def"));
+    std::vector<std::optional<WebserverResponse>> answers;
+    const QUrl request("http://localhost:25519/c3FybDovL2V4YW1wbGUuY29tL3Nxcmw_bnV0PWFiYw");
+    t.attach(link("sqrl://example.com/sqrl?nut=abc"), recordingCompletion(answers), request, std::nullopt,
+             QUrl("https://e.com/cancel"));
+    QVERIFY(t.cps);
+    QVERIFY(t.nutPile[0].webserverResponseCompletion);
+    QCOMPARE(t.nutPile[0].cpsRequestURL, std::optional(request));
+    QCOMPARE(t.nutPile[0].cancelURL, std::optional(QUrl("https://e.com/cancel")));
+    QVERIFY(!t.lastSuccessURL());
+
+    // The ident reply's address goes to the last cluster; the first keeps the browser's request.
+    t.stash(reply("/sqrl?nut=ghi"));
+    t.attach(std::nullopt, std::nullopt, std::nullopt, QUrl("https://example.com/welcome"), std::nullopt);
+    QCOMPARE(t.nutPile.size(), std::size_t(3));
+    QCOMPARE(t.lastSuccessURL(), std::optional(QUrl("https://example.com/welcome")));
+    QVERIFY(t.nutPile[0].webserverResponseCompletion);
+    QVERIFY(!t.nutPile[2].webserverResponseCompletion);
+    QVERIFY(!t.nutPile[2].cancelURL);
+    QVERIFY(t.cps);
+    QVERIFY(answers.empty());
+}
+
+void TestTransactionStructure::attachUnknownNutChangesNothing()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    std::vector<std::optional<WebserverResponse>> answers;
+    t.attach(link("sqrl://example.com/sqrl?nut=zzz"), recordingCompletion(answers), QUrl("http://localhost:25519/x"),
+             std::nullopt, std::nullopt);
+    QVERIFY(!t.cps);
+    QVERIFY(!t.nutPile[0].webserverResponseCompletion);
+    QVERIFY(!t.nutPile[0].cpsRequestURL);
+    QVERIFY(!t.cpsDoneURL());
+}
+
+void TestTransactionStructure::cpsDoneURL()
+{
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    QVERIFY(!t.cpsDoneURL());
+    std::vector<std::optional<WebserverResponse>> answers;
+    t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/c3FybDovL2E"), std::nullopt,
+             std::nullopt);
+    QCOMPARE(t.cpsDoneURL(), std::optional(QUrl("http://localhost:25519/c3FybDovL2E#Done")));
+}
+
+void TestTransactionStructure::clientOptions_data()
+{
+    QTest::addColumn<bool>("sameDevice");
+    QTest::addColumn<bool>("browserWaits");
+    QTest::addColumn<bool>("cpsProtection");
+    QTest::addColumn<bool>("mitmProtection");
+    QTest::addColumn<Options>("options");
+    QTest::newRow("this computer, browser waits") << true << true << true << true << Options{Option::cps};
+    QTest::newRow("MITM protection off") << true << true << true << false << Options{Option::cps, Option::noiptest};
+    QTest::newRow("spoofing protection off") << true << true << false << true << Options{};
+    QTest::newRow("no browser request") << true << false << true << true << Options{};
+    QTest::newRow("scanned, never cps") << false << true << true << true << Options{};
+    QTest::newRow("scanned, MITM off") << false << true << true << false << Options{Option::noiptest};
+}
+
+void TestTransactionStructure::clientOptions()
+{
+    QFETCH(bool, sameDevice);
+    QFETCH(bool, browserWaits);
+    QFETCH(bool, cpsProtection);
+    QFETCH(bool, mitmProtection);
+    QFETCH(Options, options);
+    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), sameDevice);
+    std::vector<std::optional<WebserverResponse>> answers;
+    if (browserWaits)
+        t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/x"), std::nullopt, std::nullopt);
+    t.userRequestedCPSProtection = cpsProtection;
+    t.userRequestedMITMProtection = mitmProtection;
+    QCOMPARE(t.clientOptions(), options);
+}
+
+void TestTransactionStructure::completionAnswersOnce()
+{
+    std::vector<std::optional<WebserverResponse>> answers;
+    const WebserverResponseCompletion completion = recordingCompletion(answers);
+    const WebserverResponseCompletion copy = completion;
+    QVERIFY(!copy.isAnswered());
+    copy(WebserverResponse::redirect(QUrl("https://example.com/welcome")));
+    completion(WebserverResponse::html("<p>closed</p>"));
+    QVERIFY(completion.isAnswered());
+    QCOMPARE(answers.size(), std::size_t(1));
+    QCOMPARE(answers[0]->statusCode, 302);
+    QCOMPARE(answers[0]->headers.value(0).second, QByteArray("https://example.com/welcome"));
+}
+
+QTEST_GUILESS_MAIN(TestTransactionStructure)
+#include "tst_transactionstructure.moc"
