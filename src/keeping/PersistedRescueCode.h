@@ -2,6 +2,7 @@
 
 #include "identity/SecureBytes.h"
 #include "keeping/EllipticCurveKeyPairManager.h"
+#include "keeping/EnclaveBackedProtocol.h"
 #include "keeping/KeyChainKit.h"
 #include "platform/AuthenticationContext.h"
 
@@ -34,5 +35,7 @@ public:
     AuthenticationContextPtr context;
     KeyChainKit<QByteArray> backingstore;
 };
+
+static_assert(EnclaveBackedProtocol<PersistedRescueCode>);
 
 } // namespace signet
