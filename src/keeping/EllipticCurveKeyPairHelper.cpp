@@ -30,7 +30,9 @@ QVariantMap publicKeyQuery(const Config& config) {
     return query;
 }
 
-QVariantMap privateKeyQuery(const Config& config, const AuthenticationContextPtr& context) {
+// For a lookup, with the prompt and the context; for a deletion, without them.
+QVariantMap privateKeyQuery(const Config& config, const AuthenticationContextPtr& context,
+                            bool forUse = true) {
     QVariantMap query{
         {KeyAttribute::itemClass, KeyAttributeValue::classKey},
         {KeyAttribute::keyClass, KeyAttributeValue::keyClassPrivate},
@@ -39,6 +41,9 @@ QVariantMap privateKeyQuery(const Config& config, const AuthenticationContextPtr
     };
     if (config.privateKeyAccessGroup) {
         query.insert(KeyAttribute::accessGroup, *config.privateKeyAccessGroup);
+    }
+    if (!forUse) {
+        return query;
     }
     if (config.operationPrompt) {
         query.insert(KeyAttribute::operationPrompt, *config.operationPrompt);
@@ -181,7 +186,7 @@ void Helper::savePublicKey(const PublicKey& key, const QString& label) const {
 
 void Helper::deleteKeys() const {
     deleteKey(publicKeyQuery(config), QStringLiteral("Could not delete public key."));
-    deleteKey(privateKeyQuery(config, nullptr), QStringLiteral("Could not delete private key."));
+    deleteKey(privateKeyQuery(config, nullptr, false), QStringLiteral("Could not delete private key."));
 }
 
 QByteArray Helper::sign(QByteArrayView data, const PrivateKey& key, Hash hash) const {

@@ -412,8 +412,14 @@ void EllipticCurveKeyPairManagerTest::deletesKeyPair() {
     manager.deleteKeyPair();
     (void)manager.keys();
     QVERIFY(manager.cachedPrivateKey() && manager.cachedPublicKey());
+    lines_->clear();
     manager.deleteKeyPair();
     QVERIFY(!manager.cachedPrivateKey() && !manager.cachedPublicKey());
+    // Public key first; the private key's deletion names neither prompt nor context.
+    QCOMPARE(calls(), QStringList({"SecItemDelete", "SecItemDelete"}));
+    QVERIFY(lines_->at(0).contains("keyClass = \"public\""));
+    QVERIFY(lines_->at(1).contains("keyClass = \"private\""));
+    QVERIFY(!lines_->at(1).contains("operationPrompt") && !lines_->at(1).contains("authenticationContext"));
     for (const auto& find :
          {std::function<void()>([&] { (void)manager.helper().findPublicKey(); }),
           std::function<void()>([&] { (void)manager.helper().findPrivateKey(nullptr); })}) {
