@@ -1,0 +1,80 @@
+#include "keeping/KeyChainKit.h"
+#include "platform/ScriptedUserPresence.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+using namespace signet;
+
+namespace {
+
+template <typename Error> bool holds(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+class KeyChainKitTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString service_ = QStringLiteral("signet.test.keychainkit.%1").arg(QCoreApplication::applicationPid());
+    std::shared_ptr<ScriptedUserPresence> presence_ = std::make_shared<ScriptedUserPresence>();
+    KeychainItemStore store_ =
+        KeychainItemStore(service_, {}, presence_).accessibility(KeychainAccessibility::WhenUnlocked);
+
+    KeyChainKit<QByteArray> kit() const {
+        return KeyChainKit<QByteArray>(store_, QStringLiteral("SQRLRescueCode"));
+    }
+
+private Q_SLOTS:
+    void init() { store_.remove(QStringLiteral("SQRLRescueCode")); }
+
+    void missingItemGivesNothingAndNoError() {
+        auto reader = kit();
+        QCOMPARE(reader.value(), std::nullopt);
+        QVERIFY(!reader.projectedValue);
+    }
+
+    void archivedDataIsRead() {
+        store_.set(KeyedArchive::archiveData(QByteArray("\x04\x01\x02", 3)),
+                   QStringLiteral("SQRLRescueCode"));
+        auto reader = kit();
+        QCOMPARE(reader.value(), std::optional<QByteArray>(QByteArray("\x04\x01\x02", 3)));
+        QVERIFY(!reader.projectedValue);
+    }
+
+    void archivedTextGivesNothingAndNoError() {
+        store_.set(KeyedArchive::archiveString(QStringLiteral("not data")), QStringLiteral("SQRLRescueCode"));
+        auto reader = kit();
+        QCOMPARE(reader.value(), std::nullopt);
+        QVERIFY(!reader.projectedValue);
+    }
+
+    void bytesThatAreNoArchiveKeepTheError() {
+        store_.set(QByteArray("plain bytes"), QStringLiteral("SQRLRescueCode"));
+        auto reader = kit();
+        QCOMPARE(reader.value(), std::nullopt);
+        QVERIFY(holds<KeyedArchiveError>(reader.projectedValue));
+    }
+
+    void keychainFailureReplacesAnEarlierError() {
+        auto reader = kit();
+        store_.set(QByteArray("plain bytes"), QStringLiteral("SQRLRescueCode"));
+        (void)reader.value();
+        store_.accessibilityWithUserPresence(KeychainAccessibility::WhenUnlocked)
+            .set(KeyedArchive::archiveData("x"), QStringLiteral("SQRLRescueCode"));
+        presence_->enqueue(PresenceAnswer::Refused);
+        QCOMPARE(reader.value(), std::nullopt);
+        QVERIFY(holds<KeychainError>(reader.projectedValue));
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyChainKitTest)
+#include "KeyChainKitTest.moc"
