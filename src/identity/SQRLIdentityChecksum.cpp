@@ -1,9 +1,9 @@
 #include "identity/SQRLIdentityChecksum.h"
 
 #include "identity/Base56SQRL.h"
+#include "identity/Digests.h"
 
 #include <gmpxx.h>
-#include <sodium.h>
 
 namespace signet {
 
@@ -32,15 +32,13 @@ std::optional<QChar> SQRLIdentityChecksum::checkCharacter(const QString& line, i
     }
     QByteArray input = line.toUtf8();
     input.append(static_cast<char>(lineNumber - 1));
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    if (sodium_init() < 0 ||
-        crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(input.constData()),
-                           static_cast<unsigned long long>(input.size())) != 0) {
+    const auto digest = sha256(input);
+    if (!digest) {
         return std::nullopt;
     }
     // The digest is one little-endian number: its first byte is the least significant.
     mpz_class value;
-    mpz_import(value.get_mpz_t(), sizeof digest, -1, 1, 1, 0, digest);
+    mpz_import(value.get_mpz_t(), digest->size(), -1, 1, 1, 0, digest->data());
     const QString& alphabet = Base56SQRL::ALPHABET;
     const unsigned long digit = mpz_fdiv_ui(value.get_mpz_t(), static_cast<unsigned long>(alphabet.size()));
     return alphabet.at(static_cast<qsizetype>(digit));
