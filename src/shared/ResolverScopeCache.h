@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shared/ResolverScopeApplication.h"
+
+namespace signet {
+
+class ResolverScopeCache final : public ResolverScopeApplication {
+public:
+    // Forgets every stored service.
+    void empty();
+};
+
+} // namespace signet

@@ -1,0 +1,12 @@
+#include "shared/ResolverScopeUnique.h"
+
+#include "shared/ResolverRegistration.h"
+
+namespace signet {
+
+std::optional<std::any> ResolverScopeUnique::resolve(ResolverRegistration& registration, Resolver& resolver,
+                                                     const std::any& args) {
+    return registration.resolveService(resolver, args);
+}
+
+} // namespace signet

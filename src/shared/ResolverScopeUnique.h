@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shared/ResolverScope.h"
+
+namespace signet {
+
+class ResolverScopeUnique final : public ResolverScope {
+public:
+    std::optional<std::any> resolve(ResolverRegistration& registration, Resolver& resolver,
+                                    const std::any& args) override;
+};
+
+} // namespace signet
