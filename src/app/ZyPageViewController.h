@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ui/PageViewController.h"
+
+namespace signet {
+
+// A page view controller on the theme's primary colour.
+class ZyPageViewController : public PageViewController {
+    Q_OBJECT
+public:
+    ZyPageViewController(PageTransitionStyle style, PageNavigationOrientation orientation,
+                         QVariantMap options = {});
+
+protected:
+    void viewDidLoad() override;
+};
+
+} // namespace signet

@@ -1,0 +1,15 @@
+#include "app/ZySQRLBaseViewController.h"
+
+#include "app/Theme.h"
+#include "platform/ui/ViewStyle.h"
+
+namespace signet {
+
+ZySQRLBaseViewController::ZySQRLBaseViewController() = default;
+
+void ZySQRLBaseViewController::viewDidLoad() {
+    ZyBaseViewController::viewDidLoad();
+    setBackgroundColor(*view(), themePrimaryColor());
+}
+
+} // namespace signet

@@ -1,0 +1,19 @@
+#include "app/ZySQRLUISlider.h"
+
+#include "app/Theme.h"
+
+namespace signet {
+
+ZySQRLUISlider::ZySQRLUISlider(const QRect& frame, QWidget* parent)
+    : ZyBaseUISlider(frame, parent) {
+    ZySQRLUISlider::applyLook();
+}
+
+void ZySQRLUISlider::applyLook() {
+    ZyBaseUISlider::applyLook();
+    setContinuous(false);
+    setTintColor(themeTextColor());
+    setBackgroundColor(themeControlColor());
+}
+
+} // namespace signet

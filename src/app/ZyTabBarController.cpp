@@ -1,0 +1,7 @@
+#include "app/ZyTabBarController.h"
+
+namespace signet {
+
+ZyTabBarController::ZyTabBarController() = default;
+
+} // namespace signet
