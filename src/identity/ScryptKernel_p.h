@@ -64,17 +64,22 @@ static inline __attribute__((always_inline)) void blockMix(const __m128i* in, co
     }
     for (std::size_t i = 0; i < 2 * r; ++i) {
         const __m128i* b = in + i * 4;
-        X0 = _mm_xor_si128(X0, _mm_load_si128(b));
-        X1 = _mm_xor_si128(X1, _mm_load_si128(b + 1));
-        X2 = _mm_xor_si128(X2, _mm_load_si128(b + 2));
-        X3 = _mm_xor_si128(X3, _mm_load_si128(b + 3));
+        __m128i B0 = _mm_load_si128(b);
+        __m128i B1 = _mm_load_si128(b + 1);
+        __m128i B2 = _mm_load_si128(b + 2);
+        __m128i B3 = _mm_load_si128(b + 3);
         if constexpr (WithMask) {
+            // Combined off the dependency chain, so X takes a single XOR per vector.
             const __m128i* m = mask + i * 4;
-            X0 = _mm_xor_si128(X0, _mm_load_si128(m));
-            X1 = _mm_xor_si128(X1, _mm_load_si128(m + 1));
-            X2 = _mm_xor_si128(X2, _mm_load_si128(m + 2));
-            X3 = _mm_xor_si128(X3, _mm_load_si128(m + 3));
+            B0 = _mm_xor_si128(B0, _mm_load_si128(m));
+            B1 = _mm_xor_si128(B1, _mm_load_si128(m + 1));
+            B2 = _mm_xor_si128(B2, _mm_load_si128(m + 2));
+            B3 = _mm_xor_si128(B3, _mm_load_si128(m + 3));
         }
+        X0 = _mm_xor_si128(X0, B0);
+        X1 = _mm_xor_si128(X1, B1);
+        X2 = _mm_xor_si128(X2, B2);
+        X3 = _mm_xor_si128(X3, B3);
         salsa20_8(X0, X1, X2, X3);
         __m128i* o = out + ((i / 2) + (i & 1) * r) * 4;
         _mm_store_si128(o, X0);

@@ -3,6 +3,7 @@
 #include "identity/SecureBytes.h"
 #include "identity/Sodium_p.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sodium.h>
@@ -85,31 +86,62 @@ ScryptWorkspace::~ScryptWorkspace() {
     release();
 }
 
-bool ScryptWorkspace::reserve(std::size_t bytes) {
-    if (bytes <= size_) {
+bool ScryptWorkspace::reserve(std::size_t vBytes, std::size_t scratchBytes) {
+    if (vBytes <= size_ && scratchBytes <= scratchSize_) {
         return true;
     }
     release();
-    void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) {
+    // Faulting in 16 MiB page by page costs more than a whole derivation on some hosts; 2 MiB pages
+    // filled in one call make the area cheap to set up and to walk.
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t rounded = (vBytes + hugePage - 1) / hugePage * hugePage;
+    if (rounded < vBytes || rounded > std::numeric_limits<std::size_t>::max() - hugePage) {
         return false;
     }
+    const std::size_t length = rounded + hugePage;
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        return false;
+    }
+    mapping_ = static_cast<std::uint8_t*>(mapping);
+    mappingSize_ = length;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+    area_ = mapping_ + ((hugePage - start % hugePage) % hugePage);
+    size_ = vBytes;
 #ifdef MADV_DONTDUMP
     // Stretching state must not end up in a core file.
-    (void)madvise(area, bytes, MADV_DONTDUMP);
+    (void)madvise(mapping_, mappingSize_, MADV_DONTDUMP);
 #endif
-    area_ = static_cast<std::uint8_t*>(area);
-    size_ = bytes;
+#ifdef MADV_HUGEPAGE
+    (void)madvise(area_, rounded, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    (void)madvise(area_, rounded, MADV_POPULATE_WRITE);
+#endif
+    scratch_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, (scratchBytes + 63) / 64 * 64));
+    if (scratch_ == nullptr) {
+        release();
+        return false;
+    }
+    scratchSize_ = scratchBytes;
     return true;
 }
 
 void ScryptWorkspace::release() {
-    if (area_ != nullptr) {
+    if (mapping_ != nullptr) {
         sodium_memzero(area_, size_);
-        munmap(area_, size_);
+        munmap(mapping_, mappingSize_);
     }
+    if (scratch_ != nullptr) {
+        sodium_memzero(scratch_, scratchSize_);
+        std::free(scratch_);
+    }
+    mapping_ = nullptr;
+    mappingSize_ = 0;
     area_ = nullptr;
     size_ = 0;
+    scratch_ = nullptr;
+    scratchSize_ = 0;
 }
 
 bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, std::uint32_t r,
@@ -132,15 +164,15 @@ bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, 
     }
 
 #ifdef SIGNET_SCRYPT_SSE2
-    if (!reserve(vBytes + 2 * blockBytes)) {
+    if (!reserve(vBytes, 2 * blockBytes)) {
         return fail();
     }
     static const SMixFunction sMix = chooseSMix();
     SecureBytes B(blockBytes * p);
     pbkdf2Sha256Once(password, salt, B.data(), B.size());
     std::uint8_t* V = area_;
-    std::uint8_t* X = V + vBytes;
-    std::uint8_t* Y = X + blockBytes;
+    std::uint8_t* X = scratch_;
+    std::uint8_t* Y = scratch_ + blockBytes;
     for (std::uint32_t i = 0; i < p; ++i) {
         sMix(B.data() + i * blockBytes, r, static_cast<std::uint32_t>(N), V, X, Y);
     }
@@ -148,6 +180,7 @@ bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, 
     sodium_memzero(X, 2 * blockBytes);
     return true;
 #else
+    (void)vBytes;
     if (crypto_pwhash_scryptsalsa208sha256_ll(password.data(), password.size(), salt.data(), salt.size(), N,
                                               r, p, out, outLength) != 0) {
         return fail();

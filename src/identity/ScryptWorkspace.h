@@ -24,14 +24,20 @@ public:
                               std::uint32_t p, std::uint8_t* out, std::size_t outLength);
 
     // Bytes of working memory currently held.
-    [[nodiscard]] std::size_t reservedBytes() const { return size_; }
+    [[nodiscard]] std::size_t reservedBytes() const { return size_ + scratchSize_; }
 
 private:
-    [[nodiscard]] bool reserve(std::size_t bytes);
+    [[nodiscard]] bool reserve(std::size_t vBytes, std::size_t scratchBytes);
     void release();
 
+    // The N blocks of the mixing table, mapped on their own so they can sit in huge pages.
     std::uint8_t* area_ = nullptr;
     std::size_t size_ = 0;
+    std::uint8_t* mapping_ = nullptr;
+    std::size_t mappingSize_ = 0;
+    // The two blocks being mixed.
+    std::uint8_t* scratch_ = nullptr;
+    std::size_t scratchSize_ = 0;
 };
 
 } // namespace signet
