@@ -10,7 +10,7 @@
 using namespace signet;
 
 // Platform-backed nodes, presenting objects and the per-thread current node.
-class TestPresentedProgress : public QObject {
+class PresentedProgressTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -31,7 +31,7 @@ private Q_SLOTS:
     void debugDescriptionOfAPlatformBackedNode();
 };
 
-void TestPresentedProgress::platformBackedChangesApplyOnItsQueue() {
+void PresentedProgressTest::platformBackedChangesApplyOnItsQueue() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(10);
     auto node = TkProgress::create(progress, nullptr, 0, queue);
@@ -49,7 +49,7 @@ void TestPresentedProgress::platformBackedChangesApplyOnItsQueue() {
     QVERIFY(node->isPlatformBacked());
 }
 
-void TestPresentedProgress::ownWritesDoNotComeBackAsOutsideChanges() {
+void PresentedProgressTest::ownWritesDoNotComeBackAsOutsideChanges() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(10);
     auto node = TkProgress::create(progress, nullptr, 0, queue, 0.0);
@@ -67,7 +67,7 @@ void TestPresentedProgress::ownWritesDoNotComeBackAsOutsideChanges() {
     QCOMPARE(told, (std::vector<std::int64_t>{5, 7}));
 }
 
-void TestPresentedProgress::outsideTextsAndCancellationAreTold() {
+void PresentedProgressTest::outsideTextsAndCancellationAreTold() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(10);
     auto node = TkProgress::create(progress, nullptr, 0, queue);
@@ -88,7 +88,7 @@ void TestPresentedProgress::outsideTextsAndCancellationAreTold() {
     QCOMPARE(told, QStringList{"Saving|more"}); // told once, by the node, not again as an outside change
 }
 
-void TestPresentedProgress::childOfPlatformParentIsCountedOnTheParentsQueue() {
+void PresentedProgressTest::childOfPlatformParentIsCountedOnTheParentsQueue() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(4);
     auto parent = TkProgress::create(progress, nullptr, 0, queue, 0.0);
@@ -112,7 +112,7 @@ void TestPresentedProgress::childOfPlatformParentIsCountedOnTheParentsQueue() {
     QCOMPARE(progress->completedUnitCount(), 2);
 }
 
-void TestPresentedProgress::completionStepRunsInlineOnItsOwnQueue() {
+void PresentedProgressTest::completionStepRunsInlineOnItsOwnQueue() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(1);
     auto parent = TkProgress::create(progress, nullptr, 0, queue);
@@ -126,7 +126,7 @@ void TestPresentedProgress::completionStepRunsInlineOnItsOwnQueue() {
     QCOMPARE(seenInside, 1);
 }
 
-void TestPresentedProgress::readingWhileACompletionStepWaitsDoesNotBlock() {
+void PresentedProgressTest::readingWhileACompletionStepWaitsDoesNotBlock() {
     // The parent's queue is driven by this thread; a worker finishes the child meanwhile.
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(1);
@@ -141,7 +141,7 @@ void TestPresentedProgress::readingWhileACompletionStepWaitsDoesNotBlock() {
     QCOMPARE(parent->completedUnitCount(), 1);
 }
 
-void TestPresentedProgress::fromPlatformGivesBackThePresentedNode() {
+void PresentedProgressTest::fromPlatformGivesBackThePresentedNode() {
     auto queue = std::make_shared<ManualQueue>();
     auto node = TkProgress::create(10);
     auto presenter = node->platformProgress(queue);
@@ -161,7 +161,7 @@ void TestPresentedProgress::fromPlatformGivesBackThePresentedNode() {
     QCOMPARE(orphanWrapper->platformProgress(queue), presenter);
 }
 
-void TestPresentedProgress::presentingObjectFollowsAndForwards() {
+void PresentedProgressTest::presentingObjectFollowsAndForwards() {
     auto queue = std::make_shared<ManualQueue>();
     auto node = TkProgress::create(10);
     node->setCompletedUnitCount(2);
@@ -189,7 +189,7 @@ void TestPresentedProgress::presentingObjectFollowsAndForwards() {
     QCOMPARE(node->localizedDescription(), QString("Renamed"));
 }
 
-void TestPresentedProgress::presentingObjectOutlivesItsNode() {
+void PresentedProgressTest::presentingObjectOutlivesItsNode() {
     auto queue = std::make_shared<ManualQueue>();
     auto node = TkProgress::create(10);
     node->setCompletedUnitCount(3);
@@ -203,7 +203,7 @@ void TestPresentedProgress::presentingObjectOutlivesItsNode() {
     QCOMPARE(presenter->completedUnitCount(), 9);
 }
 
-void TestPresentedProgress::currentNodeServesTheFirstNodeCreatedUnderIt() {
+void PresentedProgressTest::currentNodeServesTheFirstNodeCreatedUnderIt() {
     QVERIFY(!TkProgress::current());
     auto outer = std::make_shared<PlatformProgress>(1);
     outer->becomeCurrent(1);
@@ -240,7 +240,7 @@ void TestPresentedProgress::currentNodeServesTheFirstNodeCreatedUnderIt() {
     outer->resignCurrent();
 }
 
-void TestPresentedProgress::implicitParentWithoutAnythingCurrentIsARoot() {
+void PresentedProgressTest::implicitParentWithoutAnythingCurrentIsARoot() {
     QVERIFY(!PlatformProgress::current());
     auto node = TkProgress::create(0, std::make_shared<ManualQueue>());
     QVERIFY(!node->parent());
@@ -248,7 +248,7 @@ void TestPresentedProgress::implicitParentWithoutAnythingCurrentIsARoot() {
     QCOMPARE(node->totalUnitCount(), 0);
 }
 
-void TestPresentedProgress::implicitParentUnderPlatformCurrentReachesIt() {
+void PresentedProgressTest::implicitParentUnderPlatformCurrentReachesIt() {
     auto queue = std::make_shared<ManualQueue>();
     auto outer = std::make_shared<PlatformProgress>(2);
     outer->becomeCurrent(2);
@@ -265,7 +265,7 @@ void TestPresentedProgress::implicitParentUnderPlatformCurrentReachesIt() {
     QCOMPARE(outer->fractionCompleted(), 1.0);
 }
 
-void TestPresentedProgress::resigningCreatesPresentersWithoutDeadlock() {
+void PresentedProgressTest::resigningCreatesPresentersWithoutDeadlock() {
     auto platformCurrent = std::make_shared<PlatformProgress>(1);
     platformCurrent->becomeCurrent(1);
     auto a = TkProgress::create(10);
@@ -280,7 +280,7 @@ void TestPresentedProgress::resigningCreatesPresentersWithoutDeadlock() {
     QVERIFY(!PlatformProgress::current());
 }
 
-void TestPresentedProgress::debugDescriptionShowsTheTree() {
+void PresentedProgressTest::debugDescriptionShowsTheTree() {
     auto root = TkProgress::create(10);
     root->setCompletedUnitCount(5);
     auto child = TkProgress::create(4, root, 5);
@@ -303,12 +303,12 @@ void TestPresentedProgress::debugDescriptionShowsTheTree() {
     QVERIFY(TkProgress::create(3)->debugDescription().contains(" / Fraction completed: 0.0 / "));
 }
 
-void TestPresentedProgress::debugDescriptionOfAPlatformBackedNode() {
+void PresentedProgressTest::debugDescriptionOfAPlatformBackedNode() {
     auto progress = std::make_shared<PlatformProgress>(4);
     auto node = TkProgress::create(progress, nullptr, 0, std::make_shared<ManualQueue>());
     const auto id = QString::number(reinterpret_cast<quintptr>(progress.get()), 16);
     QVERIFY(node->debugDescription().endsWith(QString(" / Completed: 0 of 4 (wrapping: 0x%1)").arg(id)));
 }
 
-QTEST_GUILESS_MAIN(TestPresentedProgress)
-#include "TestPresentedProgress.moc"
+QTEST_GUILESS_MAIN(PresentedProgressTest)
+#include "PresentedProgressTest.moc"

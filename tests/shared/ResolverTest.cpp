@@ -45,7 +45,7 @@ constexpr char childVariable[] = "SIGNET_RESOLVER_FATAL_CHILD";
 
 } // namespace
 
-class TestResolver : public QObject {
+class ResolverTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -62,14 +62,14 @@ private Q_SLOTS:
     void unresolvedServiceEndsTheProcess();
 };
 
-void TestResolver::initTestCase() {
+void ResolverTest::initTestCase() {
     if (qEnvironmentVariableIsSet(childVariable)) {
         Resolver container;
         (void)container.resolve<Missing>(QStringLiteral("spare"));
     }
 }
 
-void TestResolver::laterRegistrationReplacesEarlier() {
+void ResolverTest::laterRegistrationReplacesEarlier() {
     Resolver container;
     container.registerService<Widget>([] { return Widget{1}; }).withScope(ResolverScope::unique());
     container.registerService<Widget>([] { return Widget{2}; }, QString("*"))
@@ -83,7 +83,7 @@ void TestResolver::laterRegistrationReplacesEarlier() {
     QVERIFY(!container.optional<Engine>());
 }
 
-void TestResolver::childFallsBackOnlyForUnknownTypes() {
+void ResolverTest::childFallsBackOnlyForUnknownTypes() {
     auto parent = std::make_unique<Resolver>();
     parent->registerService<Widget>([] { return Widget{1}; }).withScope(ResolverScope::unique());
     parent->registerService<Widget>([] { return Widget{2}; }, QString("b"))
@@ -97,7 +97,7 @@ void TestResolver::childFallsBackOnlyForUnknownTypes() {
     QCOMPARE(child.resolve<Engine>().serial, 5);
 }
 
-void TestResolver::graphSharesObjectsWithinOneResolution() {
+void ResolverTest::graphSharesObjectsWithinOneResolution() {
     Resolver container;
     int engines = 0;
     int plates = 0;
@@ -127,7 +127,7 @@ void TestResolver::graphSharesObjectsWithinOneResolution() {
     QCOMPARE(next.left->engine->serial, 2);
 }
 
-void TestResolver::shareKeepsOnlyWhatOthersHold() {
+void ResolverTest::shareKeepsOnlyWhatOthersHold() {
     Resolver container;
     int made = 0;
     container
@@ -141,7 +141,7 @@ void TestResolver::shareKeepsOnlyWhatOthersHold() {
     QCOMPARE(container.resolve<std::shared_ptr<Engine>>()->serial, 2);
 }
 
-void TestResolver::applicationCacheAndUniqueScopes() {
+void ResolverTest::applicationCacheAndUniqueScopes() {
     Resolver container;
     int made = 0;
     container.registerService<Widget>([&] { return Widget{++made}; }, QString("app"))
@@ -160,7 +160,7 @@ void TestResolver::applicationCacheAndUniqueScopes() {
     QVERIFY(container.resolve<Widget>(QString("unique")).id != unique);
 }
 
-void TestResolver::factoryFormsArgumentsAndMutators() {
+void ResolverTest::factoryFormsArgumentsAndMutators() {
     Resolver container;
     container
         .registerService<Widget>(
@@ -176,7 +176,7 @@ void TestResolver::factoryFormsArgumentsAndMutators() {
     QVERIFY(!container.optional<std::shared_ptr<Part>>());
 }
 
-void TestResolver::alsoRegisterAsFilesAnotherType() {
+void ResolverTest::alsoRegisterAsFilesAnotherType() {
     Resolver container;
     container.registerService<std::shared_ptr<Dog>>([] { return std::make_shared<Dog>(); })
         .withScope(ResolverScope::unique())
@@ -187,7 +187,7 @@ void TestResolver::alsoRegisterAsFilesAnotherType() {
     QVERIFY(!container.optional<std::shared_ptr<Animal>>());
 }
 
-void TestResolver::holdersResolveFromTheirContainer() {
+void ResolverTest::holdersResolveFromTheirContainer() {
     Resolver container;
     int made = 0;
     container.registerService<Widget>([&] { return Widget{++made}; }).withScope(ResolverScope::unique());
@@ -203,7 +203,7 @@ void TestResolver::holdersResolveFromTheirContainer() {
     QCOMPARE(lazy.service().id, 3);
 }
 
-void TestResolver::registrationRoutineRunsOnce() {
+void ResolverTest::registrationRoutineRunsOnce() {
     RegisteringResolver root;
     Resolver::setRootContainer(&root);
     Resolver::setRegistrationHandler(&Resolver::runRegistrationOnce);
@@ -214,7 +214,7 @@ void TestResolver::registrationRoutineRunsOnce() {
     Resolver::setRootContainer(nullptr);
 }
 
-void TestResolver::unresolvedServiceEndsTheProcess() {
+void ResolverTest::unresolvedServiceEndsTheProcess() {
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(childVariable, "1");
@@ -232,5 +232,5 @@ void TestResolver::unresolvedServiceEndsTheProcess() {
              qPrintable(out));
 }
 
-QTEST_GUILESS_MAIN(TestResolver)
-#include "TestResolver.moc"
+QTEST_GUILESS_MAIN(ResolverTest)
+#include "ResolverTest.moc"

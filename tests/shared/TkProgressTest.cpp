@@ -33,7 +33,7 @@ struct FractionLog {
 
 } // namespace
 
-class TestTkProgress : public QObject {
+class TkProgressTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void descriptionObserversAreToldBothTextsWhole();
 };
 
-void TestTkProgress::newNodeCountsAndIndeterminacy() {
+void TkProgressTest::newNodeCountsAndIndeterminacy() {
     auto empty = TkProgress::create(0);
     QCOMPARE(empty->fractionCompleted(), 1.0);
     QVERIFY(empty->isIndeterminate());
@@ -69,7 +69,7 @@ void TestTkProgress::newNodeCountsAndIndeterminacy() {
     QVERIFY(!ten->parent());
 }
 
-void TestTkProgress::fractionWeighsUnfinishedChildren_data() {
+void TkProgressTest::fractionWeighsUnfinishedChildren_data() {
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("completed");
     QTest::addColumn<qint64>("childTotal");
@@ -83,7 +83,7 @@ void TestTkProgress::fractionWeighsUnfinishedChildren_data() {
     QTest::newRow("negative completed over total 0") << 0LL << -1LL << 2LL << 1LL << 4LL << 0.0;
 }
 
-void TestTkProgress::fractionWeighsUnfinishedChildren() {
+void TkProgressTest::fractionWeighsUnfinishedChildren() {
     QFETCH(qint64, total);
     QFETCH(qint64, completed);
     QFETCH(qint64, childTotal);
@@ -97,7 +97,7 @@ void TestTkProgress::fractionWeighsUnfinishedChildren() {
     QCOMPARE(root->fractionCompleted(), fraction);
 }
 
-void TestTkProgress::completedAboveTotalIsNotCompletion() {
+void TkProgressTest::completedAboveTotalIsNotCompletion() {
     auto root = TkProgress::create(1);
     auto child = TkProgress::create(10, root, 1);
     child->setCompletedUnitCount(11);
@@ -107,7 +107,7 @@ void TestTkProgress::completedAboveTotalIsNotCompletion() {
     QCOMPARE(root->completedUnitCount(), 0);
 }
 
-void TestTkProgress::finishedChildLeavesAndCompletesItsParentInTurn() {
+void TkProgressTest::finishedChildLeavesAndCompletesItsParentInTurn() {
     auto grandparent = TkProgress::create(4);
     auto parent = TkProgress::create(1, grandparent, 3);
     auto child = TkProgress::create(100, parent, 1);
@@ -133,7 +133,7 @@ void TestTkProgress::finishedChildLeavesAndCompletesItsParentInTurn() {
     QCOMPARE(parent->completedUnitCount(), 1);
 }
 
-void TestTkProgress::completionReachesParentWhateverTheChildsGranularity() {
+void TkProgressTest::completionReachesParentWhateverTheChildsGranularity() {
     auto parent = TkProgress::create(1, 0.5);
     auto child = TkProgress::create(1000, parent, 1);
     FractionLog childLog;
@@ -153,7 +153,7 @@ void TestTkProgress::completionReachesParentWhateverTheChildsGranularity() {
     QCOMPARE(parentLog.drain(), 1u); // 1.0 differs from the last told 0.0 by the parent's 0.5
 }
 
-void TestTkProgress::smallChangesAddUpToTheGranularity() {
+void TkProgressTest::smallChangesAddUpToTheGranularity() {
     auto node = TkProgress::create(1000);
     FractionLog log;
     log.watch(node);
@@ -168,7 +168,7 @@ void TestTkProgress::smallChangesAddUpToTheGranularity() {
     QCOMPARE(log.drain(), 1u); // 0.008 from the last told value
 }
 
-void TestTkProgress::zeroGranularityTellsEveryUpdate() {
+void TkProgressTest::zeroGranularityTellsEveryUpdate() {
     auto node = TkProgress::create(10, 0.0);
     FractionLog log;
     log.watch(node);
@@ -178,7 +178,7 @@ void TestTkProgress::zeroGranularityTellsEveryUpdate() {
     QCOMPARE(log.drain(), 3u);
 }
 
-void TestTkProgress::granularityOverAHundredSteps() {
+void TkProgressTest::granularityOverAHundredSteps() {
     auto node = TkProgress::create(100);
     FractionLog log;
     log.watch(node);
@@ -209,7 +209,7 @@ void TestTkProgress::granularityOverAHundredSteps() {
     QCOMPARE(log.told.back().completed, 100);
 }
 
-void TestTkProgress::addingAChildTwiceChangesNothing() {
+void TkProgressTest::addingAChildTwiceChangesNothing() {
     auto root = TkProgress::create(10);
     auto child = TkProgress::create(4, root, 3);
     root->addChild(child, 7);
@@ -217,7 +217,7 @@ void TestTkProgress::addingAChildTwiceChangesNothing() {
     QCOMPARE(child->portionOfParent(), 3);
 }
 
-void TestTkProgress::cancellingReachesEveryDescendant() {
+void TkProgressTest::cancellingReachesEveryDescendant() {
     auto root = TkProgress::create(10);
     auto child = TkProgress::create(10, root, 5);
     auto grandchild = TkProgress::create(10, child, 5);
@@ -242,7 +242,7 @@ void TestTkProgress::cancellingReachesEveryDescendant() {
     QVERIFY(!grandchild->isCancelled());
 }
 
-void TestTkProgress::countsSaturateInsteadOfOverflowing() {
+void TkProgressTest::countsSaturateInsteadOfOverflowing() {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     auto node = TkProgress::create(max);
     node->setCompletedUnitCount(max - 1);
@@ -258,7 +258,7 @@ void TestTkProgress::countsSaturateInsteadOfOverflowing() {
     QCOMPARE(parent->completedUnitCount(), max);
 }
 
-void TestTkProgress::attachedSubtreeSharesTheParentsLock() {
+void TkProgressTest::attachedSubtreeSharesTheParentsLock() {
     // A node that already has children is attached: the root's fraction then reads the grandchildren,
     // so their updates must be serialised with the root's readers and writers.
     auto root = TkProgress::create(1000000);
@@ -292,7 +292,7 @@ void TestTkProgress::attachedSubtreeSharesTheParentsLock() {
     QVERIFY(lastRead <= 0.021);
 }
 
-void TestTkProgress::removingUnknownIdentifiersChangesNothing() {
+void TkProgressTest::removingUnknownIdentifiersChangesNothing() {
     auto node = TkProgress::create(10, 0.0);
     FractionLog log;
     const auto fraction = log.watch(node);
@@ -317,7 +317,7 @@ void TestTkProgress::removingUnknownIdentifiersChangesNothing() {
     QCOMPARE(log.drain(), 1u);
 }
 
-void TestTkProgress::observersOnTwoQueuesAreToldTheSameValues() {
+void TkProgressTest::observersOnTwoQueuesAreToldTheSameValues() {
     auto node = TkProgress::create(8);
     FractionLog first;
     FractionLog second;
@@ -333,7 +333,7 @@ void TestTkProgress::observersOnTwoQueuesAreToldTheSameValues() {
     QCOMPARE(second.told[0].fraction, 0.25);
 }
 
-void TestTkProgress::handlersGetTheValuesOfTheirAnnouncement() {
+void TkProgressTest::handlersGetTheValuesOfTheirAnnouncement() {
     auto node = TkProgress::create(10);
     FractionLog log;
     node->setCompletedUnitCount(1); // before registering: never told
@@ -346,7 +346,7 @@ void TestTkProgress::handlersGetTheValuesOfTheirAnnouncement() {
     QCOMPARE(log.told[1].completed, 8);
 }
 
-void TestTkProgress::descriptionObserversAreToldBothTextsWhole() {
+void TkProgressTest::descriptionObserversAreToldBothTextsWhole() {
     auto node = TkProgress::create(10);
     auto queue = std::make_shared<ManualQueue>();
     QList<QPair<QString, QString>> told;
@@ -360,5 +360,5 @@ void TestTkProgress::descriptionObserversAreToldBothTextsWhole() {
     QCOMPARE(node->localizedAdditionalDescription(), QString("2 of 3"));
 }
 
-QTEST_GUILESS_MAIN(TestTkProgress)
-#include "TestTkProgress.moc"
+QTEST_GUILESS_MAIN(TkProgressTest)
+#include "TkProgressTest.moc"

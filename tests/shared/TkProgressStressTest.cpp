@@ -65,14 +65,14 @@ private:
 
 // Four threads update one tree at once while observers are told on a serial queue; meant to be run
 // under the thread sanitizer as well.
-class TestTkProgressStress : public QObject {
+class TkProgressStressTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void fourThreadsUpdateOneTree();
 };
 
-void TestTkProgressStress::fourThreadsUpdateOneTree() {
+void TkProgressStressTest::fourThreadsUpdateOneTree() {
     constexpr int threads = 4;
     constexpr int steps = 2000;
     auto observerQueue = std::make_shared<ThreadQueue>();
@@ -130,5 +130,5 @@ void TestTkProgressStress::fourThreadsUpdateOneTree() {
     QVERIFY(lastTold > 1.0 - 2 * root->granularity());
 }
 
-QTEST_GUILESS_MAIN(TestTkProgressStress)
-#include "TestTkProgressStress.moc"
+QTEST_GUILESS_MAIN(TkProgressStressTest)
+#include "TkProgressStressTest.moc"

@@ -12,7 +12,7 @@ namespace Flag = signet::ReachabilityFlag;
 
 Q_DECLARE_METATYPE(signet::Connection)
 
-class TestReachability : public QObject {
+class ReachabilityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -51,7 +51,7 @@ private:
     }
 };
 
-void TestReachability::init() {
+void ReachabilityTest::init() {
     main_ = std::make_unique<ManualQueue>(QStringLiteral("main"));
     DispatchQueue::setMainForTesting(main_.get());
     center_ = std::make_unique<NotificationCenter>();
@@ -61,13 +61,13 @@ void TestReachability::init() {
     });
 }
 
-void TestReachability::cleanup() {
+void ReachabilityTest::cleanup() {
     observation_.reset();
     DispatchQueue::setMainForTesting(nullptr);
     main_.reset();
 }
 
-void TestReachability::flagsGiveTheConnection_data() {
+void ReachabilityTest::flagsGiveTheConnection_data() {
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<bool>("allowsCellular");
     QTest::addColumn<Connection>("connection");
@@ -94,7 +94,7 @@ void TestReachability::flagsGiveTheConnection_data() {
         << true << Connection::Unavailable;
 }
 
-void TestReachability::flagsGiveTheConnection() {
+void ReachabilityTest::flagsGiveTheConnection() {
     QFETCH(quint32, flags);
     QFETCH(bool, allowsCellular);
     QFETCH(Connection, connection);
@@ -106,7 +106,7 @@ void TestReachability::flagsGiveTheConnection() {
     QCOMPARE(reachability->isReachableViaWiFi(), connection == Connection::Wifi);
 }
 
-void TestReachability::newMonitorReadsOnceOnDemand() {
+void ReachabilityTest::newMonitorReadsOnceOnDemand() {
     auto provider = std::make_shared<FakeReachabilityProvider>(Flag::Reachable);
     auto reachability = monitor(provider);
     QVERIFY(!reachability->flags());
@@ -120,7 +120,7 @@ void TestReachability::newMonitorReadsOnceOnDemand() {
     QCOMPARE(reachability->description(), QString("-R -------"));
 }
 
-void TestReachability::connectionTexts() {
+void ReachabilityTest::connectionTexts() {
     QCOMPARE(connectionText(Connection::None), QString("unavailable"));
     QCOMPARE(connectionText(Connection::Unavailable), QString("No Connection"));
     QCOMPARE(connectionText(Connection::Wifi), QString("WiFi"));
@@ -130,7 +130,7 @@ void TestReachability::connectionTexts() {
     QCOMPARE(networkStatusText(NetworkStatus::ReachableViaWWAN), QString("Cellular"));
 }
 
-void TestReachability::flagsText_data() {
+void ReachabilityTest::flagsText_data() {
     QTest::addColumn<quint32>("flags");
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << 0u << "-- -------";
@@ -140,13 +140,13 @@ void TestReachability::flagsText_data() {
         << (Flag::TransientConnection | Flag::ConnectionOnDemand) << "-- -t--D--";
 }
 
-void TestReachability::flagsText() {
+void ReachabilityTest::flagsText() {
     QFETCH(quint32, flags);
     QFETCH(QString, text);
     QCOMPARE(Reachability::flagsText(flags), text);
 }
 
-void TestReachability::startingPostsOnceOnTheMainQueue() {
+void ReachabilityTest::startingPostsOnceOnTheMainQueue() {
     auto provider = std::make_shared<FakeReachabilityProvider>(Flag::Reachable);
     auto reachability = monitor(provider);
     reachability->startNotifier();
@@ -174,7 +174,7 @@ void TestReachability::startingPostsOnceOnTheMainQueue() {
     QCOMPARE(log_.size(), 2u); // unchanged flags
 }
 
-void TestReachability::changesFromThePlatformAreTold() {
+void ReachabilityTest::changesFromThePlatformAreTold() {
     auto provider = std::make_shared<FakeReachabilityProvider>(Flag::Reachable);
     auto reachability = monitor(provider);
     reachability->startNotifier();
@@ -195,7 +195,7 @@ void TestReachability::changesFromThePlatformAreTold() {
     QCOMPARE(reachability->connection(), Connection::Unavailable);
 }
 
-void TestReachability::oneOffMonitorReleasedEarlyPostsNothing() {
+void ReachabilityTest::oneOffMonitorReleasedEarlyPostsNothing() {
     auto provider = std::make_shared<FakeReachabilityProvider>(Flag::Reachable);
     auto reachability = monitor(provider);
     QCOMPARE(reachability->connection(), Connection::Wifi);
@@ -205,7 +205,7 @@ void TestReachability::oneOffMonitorReleasedEarlyPostsNothing() {
     QVERIFY(log_.empty());
 }
 
-void TestReachability::failedStartsLeaveTheNotifierStopped_data() {
+void ReachabilityTest::failedStartsLeaveTheNotifierStopped_data() {
     QTest::addColumn<int>("failing");
     QTest::addColumn<int>("code");
     QTest::newRow("callback") << 0 << int(ReachabilityError::Code::UnableToSetCallback);
@@ -213,7 +213,7 @@ void TestReachability::failedStartsLeaveTheNotifierStopped_data() {
     QTest::newRow("flags") << 2 << int(ReachabilityError::Code::UnableToGetFlags);
 }
 
-void TestReachability::failedStartsLeaveTheNotifierStopped() {
+void ReachabilityTest::failedStartsLeaveTheNotifierStopped() {
     QFETCH(int, failing);
     QFETCH(int, code);
     auto provider = std::make_shared<FakeReachabilityProvider>(Flag::Reachable);
@@ -237,7 +237,7 @@ void TestReachability::failedStartsLeaveTheNotifierStopped() {
     QCOMPARE(reachability->connection(), failing == 2 ? Connection::Unavailable : Connection::Wifi);
 }
 
-void TestReachability::readingOnThePrivateQueueDoesNotWaitForItself() {
+void ReachabilityTest::readingOnThePrivateQueueDoesNotWaitForItself() {
     auto provider = std::make_shared<FakeReachabilityProvider>();
     provider->failReadings(1);
     auto reachability = monitor(provider);
@@ -249,7 +249,7 @@ void TestReachability::readingOnThePrivateQueueDoesNotWaitForItself() {
     QCOMPARE(seen, Connection::Cellular);
 }
 
-void TestReachability::systemProviderNeverFails() {
+void ReachabilityTest::systemProviderNeverFails() {
     DispatchQueue::setMainForTesting(nullptr);
     auto reachability = Reachability::create();
     reachability->setNotificationCenter(*center_);
@@ -260,5 +260,5 @@ void TestReachability::systemProviderNeverFails() {
     reachability->stopNotifier();
 }
 
-QTEST_GUILESS_MAIN(TestReachability)
-#include "TestReachability.moc"
+QTEST_GUILESS_MAIN(ReachabilityTest)
+#include "ReachabilityTest.moc"
