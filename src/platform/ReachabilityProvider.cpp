@@ -20,9 +20,10 @@ class SystemReachabilityProvider;
 // can read them.
 class NetworkState {
 public:
+    // Never destroyed: providers held by other process-wide objects may go away after it would.
     static NetworkState& shared() {
-        static NetworkState state;
-        return state;
+        static NetworkState* state = new NetworkState;
+        return *state;
     }
 
     std::uint32_t flags() const { return flags_.load(); }
