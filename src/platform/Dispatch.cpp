@@ -142,7 +142,9 @@ private:
 };
 
 DelayThread& delayThread() {
-    static DelayThread thread;
+    // Never destroyed, like the pools: work still pending or running at exit is abandoned, as
+    // waiting for it could hang the exit.
+    static DelayThread& thread = *new DelayThread;
     return thread;
 }
 
@@ -155,7 +157,6 @@ public:
         pool_.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
         pool_.setThreadPriority(priority_);
     }
-    ~GlobalQueue() override { pool_.waitForDone(); }
 
     void async(Work work) override {
         pool_.start([this, work = std::move(work)] { runItem(*this, work); });
@@ -176,9 +177,11 @@ private:
 
 QThreadPool& serialPool() {
     // Serial queues may block on each other with sync(), so this pool is not bounded by cores.
-    static QThreadPool pool;
-    static std::once_flag once;
-    std::call_once(once, [] { pool.setMaxThreadCount(256); });
+    static QThreadPool& pool = []() -> QThreadPool& {
+        auto& made = *new QThreadPool; // never destroyed, see delayThread()
+        made.setMaxThreadCount(256);
+        return made;
+    }();
     return pool;
 }
 
@@ -288,7 +291,7 @@ DispatchQueue& DispatchQueue::main() {
 }
 
 DispatchQueue& DispatchQueue::global(QualityOfService qos) {
-    static GlobalQueues globals;
+    static GlobalQueues& globals = *new GlobalQueues; // never destroyed, see delayThread()
     return *globals.queues.at(static_cast<std::size_t>(qos));
 }
 

@@ -14,7 +14,9 @@ enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, 
 // queues on thread pools, serial queues one item at a time in order. Tests swap in a ManualQueue.
 // Work added to the main queue before the QCoreApplication exists is kept and handed to the event
 // loop, in order, when the application object is constructed; work added after it is destroyed is
-// dropped. Delayed work on the other queues is timed by one internal thread, not an event loop.
+// dropped (so sync() onto it then never returns). Delayed work on the other queues is timed by one
+// internal thread, not an event loop. The pools are never torn down: work still running at exit is
+// abandoned rather than waited for.
 class DispatchQueue {
 public:
     using Work = std::function<void()>;
