@@ -107,6 +107,16 @@ private Q_SLOTS:
         }
     }
 
+    void ourActionOnceSetUpInstalledIt() {
+        if (!QFile::exists(QStringLiteral("/usr/share/polkit-1/actions/com.brackenmoor.signet1.policy"))) {
+            QSKIP("scripts/setup has not installed the action");
+        }
+        PolkitUserPresence presence(QString::fromLatin1(PolkitUserPresence::defaultActionId), address_);
+        QVERIFY(presence.isAvailable());
+        QVERIFY(presence.requestPresence(QStringLiteral("Authenticate to use identity test")) !=
+                PresenceAnswer::Unavailable);
+    }
+
     void unknownActionIsUnavailable() {
         PolkitUserPresence presence(QStringLiteral("com.brackenmoor.signet1.no-such-action"), address_);
         QVERIFY(!presence.isAvailable());
