@@ -5,8 +5,21 @@
 #include "platform/UserPresence.h"
 
 #include <QStringDecoder>
+#include <sodium.h>
 
 namespace signet {
+
+namespace {
+
+// Item values may be secrets: they do not linger once they are not handed on.
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty()) {
+        sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
+    bytes.clear();
+}
+
+} // namespace
 
 KeychainItemStore::KeychainItemStore(QString service, std::shared_ptr<KeychainBackend> backend,
                                      std::shared_ptr<UserPresence> presence)
@@ -59,7 +72,11 @@ std::optional<QByteArray> KeychainItemStore::getData(const QString& account) con
         return std::nullopt;
     }
     if (item->attributes.requiresUserPresence) {
-        switch (presence().requestPresence(prompt_)) {
+        const PresenceAnswer answer = presence().requestPresence(prompt_);
+        if (answer != PresenceAnswer::Granted) {
+            wipe(item->value);
+        }
+        switch (answer) {
         case PresenceAnswer::Granted:
             break;
         case PresenceAnswer::Refused:
@@ -83,6 +100,7 @@ std::optional<QString> KeychainItemStore::getString(const QString& account) cons
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*data);
+    wipe(*data);
     if (decoder.hasError()) {
         throw KeychainError(KeychainErrorCode::InvalidData,
                             QStringLiteral("The stored item is not UTF-8 text."));
