@@ -5,6 +5,7 @@
 #include "platform/KeychainError.h"
 #include "platform/KeychainItemStore.h"
 #include "platform/Logger.h"
+#include "shared/LogCategories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +17,7 @@ namespace signet {
 namespace {
 
 const Logger& log() {
-    static const Logger logger("InsecureStorage");
-    return logger;
+    return LogCategory::InsecureStorage();
 }
 
 QString account(const char* name) {

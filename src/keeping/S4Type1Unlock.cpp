@@ -8,6 +8,7 @@
 #include "keeping/Client.h"
 #include "platform/Logger.h"
 #include "shared/LocalizedTexts.h"
+#include "shared/LogCategories.h"
 
 #include <limits>
 
@@ -16,8 +17,7 @@ namespace signet {
 namespace {
 
 const Logger& log() {
-    static const Logger logger("S4Type1");
-    return logger;
+    return LogCategory::S4Type1();
 }
 
 } // namespace
