@@ -190,6 +190,13 @@ ViewController* ViewController::presentedViewController() const {
     return nullptr;
 }
 
+ViewController* ViewController::presentingViewController() const {
+    for (const ViewController* c = this; c; c = c->parent_.data())
+        if (c->presenting_)
+            return c->presenting_.data();
+    return nullptr;
+}
+
 void ViewController::present(std::unique_ptr<ViewController> controller, bool animated,
                              Completion completion) {
     Q_ASSERT(controller);

@@ -67,7 +67,8 @@ public:
 
     // What this screen's presentation context presents, and who presents this screen.
     [[nodiscard]] ViewController* presentedViewController() const;
-    [[nodiscard]] ViewController* presentingViewController() const { return presenting_.data(); }
+    // For a screen inside a presented container, the presenter of the nearest presented ancestor.
+    [[nodiscard]] ViewController* presentingViewController() const;
     // Refused, with a log line, when the presentation context already presents a screen; the
     // refused screen is released. The completion runs from the event loop.
     void present(std::unique_ptr<ViewController> controller, bool animated, Completion completion = {});

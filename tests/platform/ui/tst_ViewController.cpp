@@ -5,6 +5,8 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,6 +210,37 @@ private Q_SLOTS:
         QTest::mouseClick(hit, Qt::LeftButton, {}, button->geometry().center());
         QCOMPARE(clicks.count(), 1);
         QVERIFY(button->isEnabled());
+    }
+
+    void presentationTakesTheKeyboardFocus() {
+        Window window;
+        window.resize(400, 300);
+        auto root = std::make_unique<ViewController>();
+        auto* field = new QLineEdit(root->view());
+        field->setGeometry(10, 10, 200, 30);
+        ViewController* rootPtr = root.get();
+        window.setRootViewController(std::move(root));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+
+        auto modal = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+        auto* inside = new QLineEdit(modal->topViewController()->view());
+        rootPtr->present(std::move(modal), false);
+        QVERIFY(!field->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QVERIFY(field->text().isEmpty());
+        // Focus sent under the presentation is taken back into it.
+        field->setFocus();
+        QVERIFY(!field->hasFocus());
+        inside->setFocus();
+        QVERIFY(inside->hasFocus());
+        // The screen inside the presented container knows who presents it.
+        QCOMPARE(ViewController::owning(inside->parentWidget())->presentingViewController(), rootPtr);
+
+        rootPtr->dismiss(false);
+        QVERIFY(field->hasFocus());
     }
 
     void fullScreenPresentationCoversThePresenter() {
