@@ -16,6 +16,7 @@ class PresentedProgressTest : public QObject {
 private Q_SLOTS:
     void platformBackedChangesApplyOnItsQueue();
     void ownWritesDoNotComeBackAsOutsideChanges();
+    void writingFlagsDoNotRunOutWithManyBackings();
     void outsideTextsAndCancellationAreTold();
     void childOfPlatformParentIsCountedOnTheParentsQueue();
     void completionStepRunsInlineOnItsOwnQueue();
@@ -67,6 +68,19 @@ void PresentedProgressTest::ownWritesDoNotComeBackAsOutsideChanges() {
     QCOMPARE(told, (std::vector<std::int64_t>{5, 7}));
 }
 
+void PresentedProgressTest::writingFlagsDoNotRunOutWithManyBackings() {
+    // More backings than a process has thread-specific keys; each keeps telling its own writes apart.
+    auto queue = std::make_shared<ManualQueue>();
+    std::vector<TkProgress::Ptr> nodes;
+    for (int i = 0; i < 1500; ++i)
+        nodes.push_back(TkProgress::create(std::make_shared<PlatformProgress>(10), nullptr, 0, queue, 0.0));
+    int told = 0;
+    nodes.back()->addFractionCompletedObserver(queue, [&](std::int64_t, std::int64_t, double) { ++told; });
+    nodes.back()->setCompletedUnitCount(3);
+    queue->drain();
+    QCOMPARE(told, 1);
+}
+
 void PresentedProgressTest::outsideTextsAndCancellationAreTold() {
     auto queue = std::make_shared<ManualQueue>();
     auto progress = std::make_shared<PlatformProgress>(10);
@@ -97,6 +111,14 @@ void PresentedProgressTest::childOfPlatformParentIsCountedOnTheParentsQueue() {
     std::vector<double> parentTold;
     parent->addFractionCompletedObserver(
         queue, [&](std::int64_t, std::int64_t, double f) { parentTold.push_back(f); });
+
+    // The parent's announcement reads the platform fraction, which reads the child back under the
+    // lock its own thread already holds.
+    child->setCompletedUnitCount(5);
+    QCOMPARE(parent->fractionCompleted(), 0.25);
+    queue->drain();
+    QVERIFY(!parentTold.empty()); // also echoes of the presenter following the child, all alike
+    QVERIFY(std::all_of(parentTold.begin(), parentTold.end(), [](double f) { return f == 0.25; }));
 
     child->setCompletedUnitCount(10);
     QVERIFY(!child->parent());
