@@ -1,0 +1,17 @@
+#include "protocol/OpenInChromeController.h"
+
+#include "platform/BrowserOpener.h"
+
+namespace signet {
+
+bool OpenInChromeController::isCallbackAvailable() const {
+    return BrowserOpener::shared().isInstalled(BrowserProgram::Chrome);
+}
+
+void OpenInChromeController::open(const QUrl& url) const {
+    if (!isCallbackAvailable() || !BrowserOpener::isWebAddress(url))
+        return;
+    (void)BrowserOpener::shared().launch(BrowserProgram::Chrome, url);
+}
+
+} // namespace signet

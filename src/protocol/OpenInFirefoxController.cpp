@@ -1,0 +1,17 @@
+#include "protocol/OpenInFirefoxController.h"
+
+#include "platform/BrowserOpener.h"
+
+namespace signet {
+
+bool OpenInFirefoxController::isFirefoxInstalled() const {
+    return BrowserOpener::shared().isInstalled(BrowserProgram::Firefox);
+}
+
+void OpenInFirefoxController::open(const QUrl& url) const {
+    if (!isFirefoxInstalled() || !BrowserOpener::isWebAddress(url))
+        return;
+    (void)BrowserOpener::shared().launch(BrowserProgram::Firefox, url);
+}
+
+} // namespace signet

@@ -1,0 +1,323 @@
+#include "platform/Logger.h"
+#include "protocol/SQRLWebserver.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <netinet/in.h>
+#include <QTest>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace signet;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray location;
+};
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// A raw HTTP/1.1 exchange, so that header values arrive exactly as the server wrote them.
+Answer exchange(const QByteArray& request) {
+    Answer answer;
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(SQRLWebserver::SQRL_HTTP_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{20, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(sock);
+        return answer;
+    }
+    (void)::send(sock, request.constData(), static_cast<size_t>(request.size()), 0);
+    QByteArray reply;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(sock, buffer, sizeof(buffer), 0)) > 0;)
+        reply.append(buffer, n);
+    ::close(sock);
+    const qsizetype split = reply.indexOf("\r\n\r\n");
+    if (split < 0)
+        return answer;
+    const QList<QByteArray> lines = reply.left(split).split('\n');
+    answer.status = lines.value(0).split(' ').value(1).toInt();
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-type")
+            answer.contentType = value;
+        else if (name == "location")
+            answer.location = value;
+    }
+    answer.body = reply.mid(split + 4);
+    return answer;
+}
+
+// Requests run on their own thread, as a browser's would, while the test's main loop runs the
+// server's work.
+std::future<Answer> fetch(const QByteArray& target, Headers headers = {},
+                          const QByteArray& method = QByteArrayLiteral("GET")) {
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\n";
+    bool hasHost = false;
+    for (const auto& [name, value] : headers)
+        hasHost = hasHost || name == "Host";
+    if (!hasHost)
+        headers.prepend({"Host", "localhost:25519"});
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    if (method == "POST")
+        request += "Content-Type: text/plain\r\nContent-Length: 3\r\n";
+    request += "Connection: close\r\n\r\n";
+    if (method == "POST")
+        request += "x=1";
+    return std::async(std::launch::async, [request] { return exchange(request); });
+}
+
+Answer await(std::future<Answer>& pending) {
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                                 20000);
+    }();
+    if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return Answer{};
+    return pending.get();
+}
+
+QByteArray linkPath(const QByteArray& link, bool padded) {
+    const auto options = padded ? QByteArray::Base64UrlEncoding
+                                : QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    return "/" + link.toBase64(options);
+}
+
+class RecordingDelegate final : public SQRLWebserverDelegateProtocol {
+public:
+    struct Call {
+        URLComponents link;
+        QUrl requestURL;
+        WebserverResponseCompletion completion;
+        std::optional<Browser> browser;
+    };
+
+    void didReceiveBrowserRequest(const URLComponents& link, const QUrl& requestURL,
+                                  const WebserverResponseCompletion& completion,
+                                  const std::optional<Browser>& browser) override {
+        std::lock_guard lock(mutex);
+        calls.push_back({link, requestURL, completion, browser});
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return calls.size();
+    }
+
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+const char* chromeAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+
+} // namespace
+
+class TestSQRLWebserver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void transparentGIF_data();
+    void transparentGIF();
+    void handOffReachesDelegate_data();
+    void handOffReachesDelegate();
+    void failurePages_data();
+    void failurePages();
+    void noTransactionWhenDelegateGone();
+    void hostMustBeOurOwn_data();
+    void hostMustBeOurOwn();
+    void secondServerFailsToStart();
+    void everyWaitingRequestIsAnswered();
+    void postIsNotHandled();
+
+private:
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::unique_ptr<SQRLWebserver> server;
+};
+
+void TestSQRLWebserver::init() {
+    delegate = std::make_shared<RecordingDelegate>();
+    server = std::make_unique<SQRLWebserver>(delegate);
+    QVERIFY(server->isRunning());
+}
+
+void TestSQRLWebserver::cleanup() {
+    server.reset();
+    delegate.reset();
+}
+
+void TestSQRLWebserver::transparentGIF_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("isGIF");
+    QTest::newRow("query after the name") << QByteArray("/pixel.gif?t=1") << true;
+    QTest::newRow("capitals") << QByteArray("/IMG.GIF") << true;
+    QTest::newRow("any character before gif") << QByteArray("/x/yzgif") << true;
+    QTest::newRow("no slash before") << QByteArray("/gif") << false;
+    QTest::newRow("gif not last") << QByteArray("/gif.png") << false;
+}
+
+void TestSQRLWebserver::transparentGIF() {
+    QFETCH(QByteArray, path);
+    QFETCH(bool, isGIF);
+    auto pending = fetch(path, {{"Origin", "https://example.com"}});
+    const Answer answer = await(pending);
+    QCOMPARE(answer.status, 200);
+    if (isGIF) {
+        QCOMPARE(answer.contentType, QByteArray("image/gif"));
+        QVERIFY(answer.body.startsWith("GIF89a"));
+    } else {
+        QCOMPARE(answer.body, SQRLWebserver::refusalPage().body);
+    }
+    QTest::qWait(50);
+    QCOMPARE(delegate->count(), std::size_t(0));
+}
+
+void TestSQRLWebserver::handOffReachesDelegate_data() {
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<bool>("padded");
+    QTest::newRow("sqrl link, no padding") << QByteArray("sqrl://example.com/sqrl?nut=abc") << false;
+    QTest::newRow("sqrl link, padded") << QByteArray("sqrl://example.com/sqrl?nut=abc") << true;
+    QTest::newRow("any parseable link") << QByteArray("https://example.com/") << false;
+}
+
+void TestSQRLWebserver::handOffReachesDelegate() {
+    QFETCH(QByteArray, link);
+    QFETCH(bool, padded);
+    const QByteArray path = linkPath(link, padded);
+    auto pending = fetch(path, {{"User-Agent", chromeAgent}});
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(1), 10000);
+    // Nothing is sent until the transaction answers.
+    QCOMPARE(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+
+    const RecordingDelegate::Call call = delegate->calls.front();
+    QCOMPARE(call.link, QUrl(QString::fromLatin1(link)));
+    QCOMPARE(call.requestURL, QUrl(QStringLiteral("http://localhost:25519") + QString::fromLatin1(path)));
+    QCOMPARE(call.browser, std::optional(Browser::Chrome));
+
+    const QUrl success("https://example.com/done?a=b c");
+    call.completion(WebserverResponse::redirect(success));
+    call.completion(WebserverResponse::html("second answer"));
+    const Answer answer = await(pending);
+    QCOMPARE(answer.status, 302);
+    QCOMPARE(answer.location, QByteArray("https://example.com/done?a=b%20c"));
+}
+
+void TestSQRLWebserver::failurePages_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("origin");
+    QTest::addColumn<QByteArray>("page");
+    const QByteArray link = linkPath("sqrl://example.com/sqrl?nut=abc", false);
+    QTest::newRow("origin header") << link << true << SQRLWebserver::refusalPage().body;
+    QTest::newRow("unsplittable URL") << QByteArray("/%zz") << false << SQRLWebserver::rubbishPage().body;
+    QTest::newRow("favicon") << QByteArray("/favicon.ico") << false << SQRLWebserver::undecodablePage().body;
+    QTest::newRow("root") << QByteArray("/") << false << SQRLWebserver::undecodablePage().body;
+    QTest::newRow("not UTF-8") << "/" + QByteArray("\xff\xfe\xfd").toBase64(QByteArray::Base64UrlEncoding)
+                               << false << SQRLWebserver::undecodablePage().body;
+    QTest::newRow("text with a space")
+        << linkPath("sqrl://exa mple.com/?nut=1", false) << false << SQRLWebserver::invalidLinkPage().body;
+}
+
+void TestSQRLWebserver::failurePages() {
+    QFETCH(QByteArray, path);
+    QFETCH(bool, origin);
+    QFETCH(QByteArray, page);
+    Headers headers;
+    if (origin)
+        headers.append(std::pair(QByteArray("Origin"), QByteArray("null")));
+    auto pending = fetch(path, headers);
+    const Answer answer = await(pending);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
+    QCOMPARE(answer.body, page);
+    QTest::qWait(50);
+    QCOMPARE(delegate->count(), std::size_t(0));
+}
+
+void TestSQRLWebserver::noTransactionWhenDelegateGone() {
+    delegate.reset();
+    auto pending = fetch(linkPath("sqrl://example.com/sqrl?nut=abc", false));
+    const Answer answer = await(pending);
+    QCOMPARE(answer.body, SQRLWebserver::noTransactionPage().body);
+}
+
+void TestSQRLWebserver::hostMustBeOurOwn_data() {
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("localhost") << QByteArray("localhost:25519") << true;
+    QTest::newRow("capitals") << QByteArray("LocalHost:25519") << true;
+    QTest::newRow("IPv4 loopback") << QByteArray("127.0.0.1:25519") << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:25519") << true;
+    QTest::newRow("rebound name") << QByteArray("attacker.example:25519") << false;
+    QTest::newRow("no port") << QByteArray("localhost") << false;
+    QTest::newRow("other port") << QByteArray("localhost:80") << false;
+}
+
+void TestSQRLWebserver::hostMustBeOurOwn() {
+    QFETCH(QByteArray, host);
+    QFETCH(bool, served);
+    for (const QByteArray& path :
+         {QByteArray("/pixel.gif"), linkPath("sqrl://example.com/sqrl?nut=abc", false)}) {
+        auto pending = fetch(path, {{"Host", host}});
+        if (served && !path.endsWith(".gif")) {
+            QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(1), 10000);
+            delegate->calls.front().completion(SQRLWebserver::closeTabPage());
+        }
+        const Answer answer = await(pending);
+        QCOMPARE(answer.status, served ? 200 : 403);
+    }
+    QCOMPARE(delegate->count(), std::size_t(served ? 1 : 0));
+}
+
+void TestSQRLWebserver::secondServerFailsToStart() {
+    LogCapture capture;
+    auto otherDelegate = std::make_shared<RecordingDelegate>();
+    SQRLWebserver second(otherDelegate);
+    QVERIFY(!second.isRunning());
+    QVERIFY(capture.contains(QStringLiteral("Failed to Start Webserver")));
+    QVERIFY(server->isRunning());
+    auto pending = fetch("/pixel.gif");
+    QCOMPARE(await(pending).contentType, QByteArray("image/gif"));
+}
+
+void TestSQRLWebserver::everyWaitingRequestIsAnswered() {
+    server->setAnswerBoundForTesting(std::chrono::milliseconds(300));
+    auto bounded = fetch(linkPath("sqrl://example.com/sqrl?nut=abc", false));
+    QCOMPARE(await(bounded).body, SQRLWebserver::noTransactionPage().body);
+
+    server->setAnswerBoundForTesting(std::chrono::seconds(60));
+    auto waiting = fetch(linkPath("sqrl://example.com/sqrl?nut=def", false));
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(2), 10000);
+    server.reset();
+    const Answer answer = await(waiting);
+    QCOMPARE(answer.body, SQRLWebserver::noTransactionPage().body);
+    // A late answer from the transaction finds the channel answered and does nothing.
+    delegate->calls.back().completion(SQRLWebserver::closeTabPage());
+    QVERIFY(delegate->calls.back().completion.isAnswered());
+}
+
+void TestSQRLWebserver::postIsNotHandled() {
+    auto pending = fetch(linkPath("sqrl://example.com/sqrl?nut=abc", false), {}, "POST");
+    const Answer answer = await(pending);
+    QVERIFY(answer.status >= 400);
+    QTest::qWait(50);
+    QCOMPARE(delegate->count(), std::size_t(0));
+}
+
+QTEST_GUILESS_MAIN(TestSQRLWebserver)
+#include "tst_sqrlwebserver.moc"
