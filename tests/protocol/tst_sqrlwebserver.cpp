@@ -1,85 +1,27 @@
+#include "LoopbackFetch.h"
 #include "platform/Logger.h"
 #include "protocol/SQRLWebserver.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <future>
 #include <mutex>
-#include <netinet/in.h>
 #include <QTest>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace signet;
 
 namespace {
 
-struct Answer {
-    int status = 0;
-    QByteArray body;
-    QByteArray contentType;
-    QByteArray location;
-};
+using Answer = testing::LoopbackAnswer;
+using Headers = testing::LoopbackHeaders;
 
-using Headers = QList<std::pair<QByteArray, QByteArray>>;
-
-// A raw HTTP/1.1 exchange, so that header values arrive exactly as the server wrote them.
-Answer exchange(const QByteArray& request) {
-    Answer answer;
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(SQRLWebserver::SQRL_HTTP_PORT);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{20, 0};
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(sock);
-        return answer;
-    }
-    (void)::send(sock, request.constData(), static_cast<size_t>(request.size()), 0);
-    QByteArray reply;
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(sock, buffer, sizeof(buffer), 0)) > 0;)
-        reply.append(buffer, n);
-    ::close(sock);
-    const qsizetype split = reply.indexOf("\r\n\r\n");
-    if (split < 0)
-        return answer;
-    const QList<QByteArray> lines = reply.left(split).split('\n');
-    answer.status = lines.value(0).split(' ').value(1).toInt();
-    for (const QByteArray& line : lines.mid(1)) {
-        const qsizetype colon = line.indexOf(':');
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-type")
-            answer.contentType = value;
-        else if (name == "location")
-            answer.location = value;
-    }
-    answer.body = reply.mid(split + 4);
-    return answer;
-}
-
-// Requests run on their own thread, as a browser's would, while the test's main loop runs the
-// server's work.
 std::future<Answer> fetch(const QByteArray& target, Headers headers = {},
                           const QByteArray& method = QByteArrayLiteral("GET")) {
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\n";
-    bool hasHost = false;
-    for (const auto& [name, value] : headers)
-        hasHost = hasHost || name == "Host";
-    if (!hasHost)
-        headers.prepend({"Host", "localhost:25519"});
-    for (const auto& [name, value] : headers)
-        request += name + ": " + value + "\r\n";
-    if (method == "POST")
-        request += "Content-Type: text/plain\r\nContent-Length: 3\r\n";
-    request += "Connection: close\r\n\r\n";
-    if (method == "POST")
-        request += "x=1";
-    return std::async(std::launch::async, [request] { return exchange(request); });
+    return testing::loopbackFetch(target, std::move(headers), method);
+}
+
+QByteArray linkPath(const QByteArray& link, bool padded) {
+    return testing::handOffPath(link, padded);
 }
 
 Answer await(std::future<Answer>& pending) {
@@ -90,12 +32,6 @@ Answer await(std::future<Answer>& pending) {
     if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return Answer{};
     return pending.get();
-}
-
-QByteArray linkPath(const QByteArray& link, bool padded) {
-    const auto options = padded ? QByteArray::Base64UrlEncoding
-                                : QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-    return "/" + link.toBase64(options);
 }
 
 class RecordingDelegate final : public SQRLWebserverDelegateProtocol {
