@@ -108,4 +108,8 @@ void Toast::show(const QString& message, ViewController* controller) {
     asyncOnMain(controller, [message, controller] { showOnMain(message, controller); });
 }
 
+void Toast::show(const QString& message, const ScreenReference& screen) {
+    screen.asyncOnMain([message](ViewController& controller) { showOnMain(message, &controller); });
+}
+
 } // namespace signet

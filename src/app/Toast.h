@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ui/ScreenReference.h"
 #include <chrono>
+
 #include <QString>
 
 namespace signet {
@@ -23,6 +25,9 @@ public:
     // the screen alive for the call itself; should the screen go away before the toast is made,
     // nothing is shown.
     static void show(const QString& message, ViewController* controller);
+    // For a thread that cannot know whether the screen still lives: the reference, taken on the
+    // main thread, makes the call safe however the screen and the call interleave.
+    static void show(const QString& message, const ScreenReference& screen);
 };
 
 } // namespace signet

@@ -1,6 +1,7 @@
 #include "app/Toast.h"
 #include "platform/ui/ViewController.h"
 
+#include <atomic>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -99,6 +100,32 @@ private Q_SLOTS:
         // And the screen may die during the animation.
         live.reset();
         QTest::qWait(50);
+    }
+
+    void aReferenceMakesTheCallSafeWhileTheScreenGoesAway() {
+        // A worker keeps showing toasts through a reference while the main thread deletes the
+        // screen; nothing may touch it afterwards (the address sanitizer build catches that).
+        auto screen = std::make_unique<ViewController>();
+        screen->view()->show();
+        const ScreenReference reference = screen->reference();
+        std::atomic<bool> stop = false;
+        std::atomic<int> calls = 0;
+        std::thread worker([&] {
+            while (!stop) {
+                Toast::show(QStringLiteral("racing"), reference);
+                ++calls;
+            }
+        });
+        QTRY_VERIFY(calls > 50);
+        QCoreApplication::processEvents();
+        QVERIFY(!toastsOn(*screen).isEmpty());
+        screen.reset();
+        QVERIFY(!reference.isAlive());
+        const int after = calls;
+        QTRY_VERIFY(calls > after + 50);
+        stop = true;
+        worker.join();
+        QCoreApplication::processEvents();
     }
 };
 

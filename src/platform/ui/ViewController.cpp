@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentationHost_p.h"
+#include "platform/ui/ScreenReference_p.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TypeName.h"
@@ -31,9 +32,16 @@ QString nameOf(const ViewController* controller) {
 
 } // namespace
 
-ViewController::ViewController() = default;
+ViewController::ViewController()
+    : liveness_(std::make_shared<ScreenReference::Liveness>()) {
+    liveness_->screen = this;
+}
 
 ViewController::~ViewController() {
+    {
+        std::lock_guard lock(liveness_->mutex);
+        liveness_->screen = nullptr;
+    }
     if (view_)
         view_->removeEventFilter(this);
     // Presented screens live in the window, not in our view: they go first.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ui/ScreenReference.h"
 #include <functional>
 #include <memory>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -75,6 +77,9 @@ public:
     // Dismisses what this screen presents or, when it presents nothing, this screen itself.
     void dismiss(bool animated, Completion completion = {});
 
+    // A reference that other threads may hold (see ScreenReference).
+    [[nodiscard]] ScreenReference reference() const { return ScreenReference(liveness_); }
+
     [[nodiscard]] bool isAppeared() const { return appearance_ == Appearance::Appeared; }
 
     [[nodiscard]] RectEdge edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
@@ -120,6 +125,7 @@ private:
     ViewController* presentationContext();
     void dismissPresented(bool animated, Completion completion);
 
+    std::shared_ptr<ScreenReference::Liveness> liveness_;
     QPointer<QWidget> view_;
     bool loading_ = false;
     QString title_;
