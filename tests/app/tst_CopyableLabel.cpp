@@ -107,6 +107,19 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pressed"));
         menu->close();
 
+        // The popup may take the release; the next long press still works.
+        QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(label.findChild<QMenu*>(QStringLiteral("copyMenu")));
+        auto* popup = label.findChild<QMenu*>(QStringLiteral("copyMenu"));
+        QTest::mouseRelease(popup, Qt::LeftButton, {}, QPoint(1, 1));
+        popup->close();
+        QTRY_VERIFY(!label.findChild<QMenu*>(QStringLiteral("copyMenu")));
+        QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(30, 20));
+        QTRY_VERIFY(label.findChild<QMenu*>(QStringLiteral("copyMenu")));
+        QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(30, 20));
+        label.findChild<QMenu*>(QStringLiteral("copyMenu"))->close();
+        QTRY_VERIFY(!label.findChild<QMenu*>(QStringLiteral("copyMenu")));
+
         // A quick click is no long press.
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(20, 20));
         QTest::qWait(100);

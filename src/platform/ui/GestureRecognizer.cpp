@@ -32,9 +32,13 @@ bool GestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     const QPoint position = view_->mapFromGlobal(mouse->globalPosition().toPoint());
     switch (type) {
     case QEvent::MouseButtonPress:
-        // The event reaches each widget on its way up; only its first stop counts.
-        if (tracking_ || mouse->button() != Qt::LeftButton)
+        // The event reaches each widget on its way up; only its first stop counts. A press that
+        // is not the same event starts afresh, also when a popup took the last release.
+        if (mouse->button() != Qt::LeftButton ||
+            (event == lastPress_ && mouse->timestamp() == lastPressTime_))
             return false;
+        lastPress_ = event;
+        lastPressTime_ = mouse->timestamp();
         if (widget != view_) {
             // A scroll area's viewport takes its events for the area.
             const QWidget* owner = widget;

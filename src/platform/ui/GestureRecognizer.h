@@ -48,6 +48,8 @@ private:
     QPoint location_;
     bool enabled_ = true;
     bool tracking_ = false;
+    const QEvent* lastPress_ = nullptr;
+    quint64 lastPressTime_ = 0;
 };
 
 } // namespace signet
