@@ -11,22 +11,25 @@ namespace {
 constexpr std::size_t keySize = SQRLKey::keyBytes;
 constexpr int previousMasterKeyHashes = 16;
 
-const char* codeName(SecureStorage::SecureStoreError::Code code)
-{
+const char* codeName(SecureStorage::SecureStoreError::Code code) {
     using Code = SecureStorage::SecureStoreError::Code;
     switch (code) {
-    case Code::CannotDeriveIMK: return "CannotDeriveIMK";
-    case Code::CannotDerivePIMK: return "CannotDerivePIMK";
-    case Code::CannnotDeriveIDK: return "CannnotDeriveIDK";
-    case Code::CannotDeriveILK: return "CannotDeriveILK";
-    case Code::CannotDeriveURSK: return "CannotDeriveURSK";
+    case Code::CannotDeriveIMK:
+        return "CannotDeriveIMK";
+    case Code::CannotDerivePIMK:
+        return "CannotDerivePIMK";
+    case Code::CannnotDeriveIDK:
+        return "CannnotDeriveIDK";
+    case Code::CannotDeriveILK:
+        return "CannotDeriveILK";
+    case Code::CannotDeriveURSK:
+        return "CannotDeriveURSK";
     }
     return "";
 }
 
 // IMK followed by ILK, opened from the default identity's password block.
-std::optional<SecureBytes> identityKeys(const ed25519key& developedPassword)
-{
+std::optional<SecureBytes> identityKeys(const ed25519key& developedPassword) {
     const std::optional<S4Identity> identity = Client::shared().insecureStorage().defaultIdentity();
     if (!identity || !identity->type1Record)
         return std::nullopt;
@@ -43,24 +46,19 @@ std::optional<SecureBytes> identityKeys(const ed25519key& developedPassword)
 
 SecureStorage::SecureStoreError::SecureStoreError(Code code)
     : std::runtime_error(codeName(code))
-    , code_(code)
-{
-}
+    , code_(code) {}
 
-void SecureStorage::unlockBiometricDevelopedPassword()
-{
+void SecureStorage::unlockBiometricDevelopedPassword() {
     const auto record = Client::shared().insecureStorage().biometricEncryptedDevelopedPassword();
     if (!record) {
-        LogCategory::SecureStorage().error(
-            QStringLiteral("Unable to Unpack Biometric Protected Password)"));
+        LogCategory::SecureStorage().error(QStringLiteral("Unable to Unpack Biometric Protected Password)"));
         return;
     }
     developedPassword = record->developedPassword();
     LogCategory::SecureStorage().info(QStringLiteral("Unpacked Biometric Protected Password)"));
 }
 
-std::optional<SQRLKey> SecureStorage::identityMasterKey() const
-{
+std::optional<SQRLKey> SecureStorage::identityMasterKey() const {
     if (!developedPassword) {
         LogCategory::SecureStorage().notice(QStringLiteral("Unable to get IMK"));
         return std::nullopt;
@@ -71,8 +69,7 @@ std::optional<SQRLKey> SecureStorage::identityMasterKey() const
     return SQRLKey::init(keys->view().first(keySize));
 }
 
-std::optional<SQRLKey> SecureStorage::identityLockKey() const
-{
+std::optional<SQRLKey> SecureStorage::identityLockKey() const {
     if (!developedPassword) {
         LogCategory::SecureStorage().notice(QStringLiteral("Unable to get ILK"));
         return std::nullopt;
@@ -83,8 +80,7 @@ std::optional<SQRLKey> SecureStorage::identityLockKey() const
     return SQRLKey::init(ByteView(keys->data() + keySize, keySize));
 }
 
-std::optional<SQRLKey> SecureStorage::previousIdentityUnlockKey(int n) const
-{
+std::optional<SQRLKey> SecureStorage::previousIdentityUnlockKey(int n) const {
     const auto imk = identityMasterKey();
     if (!imk)
         return std::nullopt;
@@ -97,8 +93,7 @@ std::optional<SQRLKey> SecureStorage::previousIdentityUnlockKey(int n) const
     return SQRLKey::init(ByteView(keys->data() + static_cast<std::size_t>(n - 1) * keySize, keySize));
 }
 
-std::optional<SQRLKey> SecureStorage::previousIdentityMasterKey(int n) const
-{
+std::optional<SQRLKey> SecureStorage::previousIdentityMasterKey(int n) const {
     const auto iuk = previousIdentityUnlockKey(n);
     if (!iuk)
         return std::nullopt;

@@ -23,8 +23,7 @@ struct SecureStorage {
         };
         explicit SecureStoreError(Code code);
         [[nodiscard]] Code code() const { return code_; }
-        friend bool operator==(const SecureStoreError& a, const SecureStoreError& b)
-        {
+        friend bool operator==(const SecureStoreError& a, const SecureStoreError& b) {
             return a.code_ == b.code_;
         }
 

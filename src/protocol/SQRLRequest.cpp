@@ -7,20 +7,17 @@ namespace signet {
 
 namespace {
 
-void addField(QString& body, const char* name, const QString& value)
-{
+void addField(QString& body, const char* name, const QString& value) {
     body += QLatin1String(name) + QLatin1Char('=') + value + QLatin1Char('&');
 }
 
 } // namespace
 
-QString SQRLRequest::signedMessage() const
-{
+QString SQRLRequest::signedMessage() const {
     return clientParameter.encodedValue() + serverParameter.server;
 }
 
-void SQRLRequest::sign(const TransactionStructure& transaction, SQRLClientParameter::Cmd command)
-{
+void SQRLRequest::sign(const TransactionStructure& transaction, SQRLClientParameter::Cmd command) {
     using Error = SecureStorage::SecureStoreError;
     ids.reset();
     pids.reset();
@@ -42,8 +39,8 @@ void SQRLRequest::sign(const TransactionStructure& transaction, SQRLClientParame
     }
     pids = pimk->sign(sqrlURL, message);
 
-    if (command != SQRLClientParameter::Cmd::ident || !transaction.lastResponse
-        || !transaction.lastResponse->suk)
+    if (command != SQRLClientParameter::Cmd::ident || !transaction.lastResponse ||
+        !transaction.lastResponse->suk)
         return;
     const auto serverUnlockKey = base64URLDecodedData(*transaction.lastResponse->suk);
     if (!serverUnlockKey)
@@ -57,8 +54,7 @@ void SQRLRequest::sign(const TransactionStructure& transaction, SQRLClientParame
     urs = iuk->signWithUnlockRequestKey(ByteView(*serverUnlockKey), message);
 }
 
-QString SQRLRequest::formBody() const
-{
+QString SQRLRequest::formBody() const {
     QString body;
     addField(body, "client", clientParameter.encodedValue());
     addField(body, "server", serverParameter.server);

@@ -4,15 +4,14 @@
 #include "keeping/Client.h"
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
-#include "protocol/SQRLRequest.h"
 #include "protocol/SecureStorageClientParameter.h"
+#include "protocol/SQRLRequest.h"
 
 namespace signet {
 
 namespace {
 
-const Logger& modelLog()
-{
+const Logger& modelLog() {
     static const Logger log("AuthenticateModel");
     return log;
 }
@@ -21,8 +20,7 @@ const Logger& modelLog()
 
 void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse>::Resolver& resolver,
                      TransactionStructure& transaction, const SQRLTransportProtocol& transport,
-                     NotificationCenter& center)
-{
+                     NotificationCenter& center) {
     const std::optional<URLComponents> link = transaction.commitStagedResponse();
     center.post(QStringLiteral("AuthenticateModel.updated"));
     if (!link) {
@@ -44,8 +42,8 @@ void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse
             const auto text = serverText(*link);
             if (!text) {
                 // A link without scheme, host or query cannot name the site it came from.
-                resolver.reject(std::make_exception_ptr(TransactionStructure::Errors(
-                    TransactionStructure::Errors::Code::UnableToGetSQRLURL)));
+                resolver.reject(std::make_exception_ptr(
+                    TransactionStructure::Errors(TransactionStructure::Errors::Code::UnableToGetSQRLURL)));
                 return;
             }
             request.serverParameter.server = base64URLEncoded(ByteView(text->toUtf8()));
@@ -57,8 +55,8 @@ void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse
         return;
     }
 
-    modelLog().debug(QStringLiteral("Client Parameter: ")
-                     + Logger::privateValue(request.clientParameter.debugDescription()));
+    modelLog().debug(QStringLiteral("Client Parameter: ") +
+                     Logger::privateValue(request.clientParameter.debugDescription()));
 
     transport.post(request.sqrlURL, request.formBody(),
                    [resolver](std::optional<SQRLResponse> reply, std::exception_ptr error) {
@@ -67,8 +65,8 @@ void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse
                        else if (reply)
                            resolver.resolve(std::move(*reply));
                        else
-                           resolver.reject(std::make_exception_ptr(
-                               SQRLHTTPError::noResponseCode(std::nullopt)));
+                           resolver.reject(
+                               std::make_exception_ptr(SQRLHTTPError::noResponseCode(std::nullopt)));
                    });
 }
 

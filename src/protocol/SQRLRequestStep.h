@@ -1,8 +1,8 @@
 #pragma once
 
 #include "protocol/SQRLClientParameter.h"
-#include "protocol/SQRLResponse.h"
 #include "protocol/SQRLHTTPError.h"
+#include "protocol/SQRLResponse.h"
 #include "protocol/SQRLTransportProtocol.h"
 #include "protocol/TransactionStructure.h"
 #include "shared/Future.h"

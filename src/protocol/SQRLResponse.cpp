@@ -87,28 +87,38 @@ QString SQRLResponseError::caseName(Code code) {
     return {};
 }
 
-QString SQRLResponseError::localizedDescription() const
-{
+QString SQRLResponseError::localizedDescription() const {
     const QString& text = [this]() -> const QString& {
         switch (code_) {
-        case Code::HardError: return Texts::HardError();
-        case Code::ZeroLength: return Texts::ZeroLength();
-        case Code::TooLong: return Texts::TooLong();
-        case Code::NotaUTF8String: return Texts::NotaUTF8String();
-        case Code::NotBase64URLEncoded: return Texts::NotBase64URLEncoded();
-        case Code::MissingVerParameter: return Texts::MissingVerParameter();
-        case Code::MissingNutParameter: return Texts::MissingNutParameter();
-        case Code::MissingTIFParameter: return Texts::MissingTIFParameter();
-        case Code::MissingQryParameter: return Texts::MissingQryParameter();
-        case Code::BadIDAssociation: return Texts::BadIDAssociation();
-        case Code::UsedFunctionNotSupportedByServer: return Texts::UsedFunctionNotSupportedByServer();
+        case Code::HardError:
+            return Texts::HardError();
+        case Code::ZeroLength:
+            return Texts::ZeroLength();
+        case Code::TooLong:
+            return Texts::TooLong();
+        case Code::NotaUTF8String:
+            return Texts::NotaUTF8String();
+        case Code::NotBase64URLEncoded:
+            return Texts::NotBase64URLEncoded();
+        case Code::MissingVerParameter:
+            return Texts::MissingVerParameter();
+        case Code::MissingNutParameter:
+            return Texts::MissingNutParameter();
+        case Code::MissingTIFParameter:
+            return Texts::MissingTIFParameter();
+        case Code::MissingQryParameter:
+            return Texts::MissingQryParameter();
+        case Code::BadIDAssociation:
+            return Texts::BadIDAssociation();
+        case Code::UsedFunctionNotSupportedByServer:
+            return Texts::UsedFunctionNotSupportedByServer();
         }
         return Texts::HardError();
     }();
     if (code_ != Code::HardError)
         return text;
-    return text + QLatin1String(" Tif: ")
-           + QString::number(flags_.rawValue(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return text + QLatin1String(" Tif: ") +
+           QString::number(flags_.rawValue(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 bool SQRLResponse::validate(const QByteArray& data) {

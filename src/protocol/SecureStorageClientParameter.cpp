@@ -8,8 +8,7 @@ namespace signet {
 SQRLClientParameter clientParameter(const SecureStorage& storage, const URLComponents& link,
                                     const std::optional<SQRLResponse>& lastResponse,
                                     SQRLClientParameter::Cmd command,
-                                    const TransactionStructure& transaction)
-{
+                                    const TransactionStructure& transaction) {
     using Error = SecureStorage::SecureStoreError;
     const auto imk = storage.identityMasterKey();
     const auto siteKeys = imk ? imk->siteKeyPair(link) : std::nullopt;
@@ -30,9 +29,9 @@ SQRLClientParameter clientParameter(const SecureStorage& storage, const URLCompo
 
     parameter.btn = transaction.selectedButton;
 
-    const bool currentIdentityAlone =
-        lastResponse && lastResponse->tif.contains(TIF::SQRL_CURRENT_ID_MATCH)
-        && !lastResponse->tif.contains(TIF::SQRL_PREVIOUS_ID_MATCH);
+    const bool currentIdentityAlone = lastResponse &&
+                                      lastResponse->tif.contains(TIF::SQRL_CURRENT_ID_MATCH) &&
+                                      !lastResponse->tif.contains(TIF::SQRL_PREVIOUS_ID_MATCH);
     if (command == SQRLClientParameter::Cmd::ident && lastResponse && !currentIdentityAlone) {
         if (const auto ilk = storage.identityLockKey()) {
             if (const auto unlockKeys = ilk->makeServerUnlockKeys()) {

@@ -23,8 +23,7 @@ std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString) {
     return QUrl(sqrlString, QUrl::StrictMode);
 }
 
-std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name)
-{
+std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name) {
     return queryValue(link, name);
 }
 
@@ -45,7 +44,7 @@ URLComponents nextSQRLURL(const URLComponents& link, const QString& qry) {
         throw URLComponentsError(URLComponentsError::Code::UnableToGenerateNextSQRLURL);
     QUrl next = link;
     next.setQuery(parsed.hasQuery() ? parsed.query(QUrl::FullyEncoded) : QString());
-    next.setPath(parsed.path(QUrl::FullyEncoded));
+    next.setPath(parsed.path(QUrl::FullyEncoded), QUrl::TolerantMode);
     if (!next.isValid())
         throw URLComponentsError(URLComponentsError::Code::UnableToGenerateNextSQRLURL);
     return next;

@@ -9,8 +9,7 @@ using Option = SQRLClientParameter::Option;
 
 namespace {
 
-QByteArray decoded(const QString& encoded)
-{
+QByteArray decoded(const QString& encoded) {
     return QByteArray::fromBase64(encoded.toLatin1(), QByteArray::Base64UrlEncoding);
 }
 
@@ -25,8 +24,7 @@ private Q_SLOTS:
     void enumerationTexts();
 };
 
-void TestSQRLClientParameter::lines_data()
-{
+void TestSQRLClientParameter::lines_data() {
     QTest::addColumn<SQRLClientParameter>("parameter");
     QTest::addColumn<QByteArray>("text");
 
@@ -41,7 +39,8 @@ void TestSQRLClientParameter::lines_data()
 
     SQRLClientParameter options = query;
     options.opt = std::vector<Option>{Option::cps, Option::noiptest};
-    QTest::newRow("options in list order") << options << QByteArray("ver=1\r\ncmd=query\r\nidk=IDK\r\nopt=cps~noiptest\r\n");
+    QTest::newRow("options in list order")
+        << options << QByteArray("ver=1\r\ncmd=query\r\nidk=IDK\r\nopt=cps~noiptest\r\n");
 
     SQRLClientParameter full;
     full.cmd = Cmd::ident;
@@ -54,11 +53,12 @@ void TestSQRLClientParameter::lines_data()
     full.pins = "Q";
     full.opt = std::vector<Option>{Option::noiptest};
     QTest::newRow("every field in order")
-        << full << QByteArray("ver=1\r\ncmd=ident\r\nidk=I\r\npidk=P\r\nsuk=S\r\nvuk=V\r\nbtn=2\r\nins=N\r\npins=Q\r\nopt=noiptest\r\n");
+        << full
+        << QByteArray("ver=1\r\ncmd=ident\r\nidk=I\r\npidk=P\r\nsuk=S\r\nvuk=V\r\nbtn=2\r\nins=N\r\npins="
+                      "Q\r\nopt=noiptest\r\n");
 }
 
-void TestSQRLClientParameter::lines()
-{
+void TestSQRLClientParameter::lines() {
     QFETCH(SQRLClientParameter, parameter);
     QFETCH(QByteArray, text);
     QCOMPARE(parameter.text().toUtf8(), text);
@@ -67,10 +67,12 @@ void TestSQRLClientParameter::lines()
     QCOMPARE(decoded(encoded), text);
 }
 
-void TestSQRLClientParameter::enumerationTexts()
-{
-    const std::vector<std::pair<Cmd, QString>> cmds{
-        {Cmd::query, "query"}, {Cmd::ident, "ident"}, {Cmd::disable, "disable"}, {Cmd::enable, "enable"}, {Cmd::remove, "remove"}};
+void TestSQRLClientParameter::enumerationTexts() {
+    const std::vector<std::pair<Cmd, QString>> cmds{{Cmd::query, "query"},
+                                                    {Cmd::ident, "ident"},
+                                                    {Cmd::disable, "disable"},
+                                                    {Cmd::enable, "enable"},
+                                                    {Cmd::remove, "remove"}};
     for (const auto& [cmd, text] : cmds) {
         QCOMPARE(toString(cmd), text);
         QCOMPARE(cmdFromString(text), std::optional(cmd));

@@ -15,24 +15,25 @@ using Scenario = TestSQRLSite::Scenario;
 
 namespace {
 
-QString b64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+QString b64(const QByteArray& bytes) {
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 // A signed query body made with libsodium alone, so the transport is tested on its own.
-QString signedQueryBody(const QString& link)
-{
+QString signedQueryBody(const QString& link) {
     unsigned char pk[crypto_sign_ed25519_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_ed25519_SECRETKEYBYTES];
     crypto_sign_ed25519_keypair(pk, sk);
-    const QString client = b64("ver=1\r\ncmd=query\r\nidk=" + b64(QByteArray(reinterpret_cast<char*>(pk), 32)).toLatin1() + "\r\n");
+    const QString client = b64(
+        "ver=1\r\ncmd=query\r\nidk=" + b64(QByteArray(reinterpret_cast<char*>(pk), 32)).toLatin1() + "\r\n");
     const QString server = b64(link.toUtf8());
     const QByteArray message = (client + server).toLatin1();
     unsigned char sig[crypto_sign_ed25519_BYTES];
     crypto_sign_ed25519_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
                                  static_cast<unsigned long long>(message.size()), sk);
-    return "client=" + client + "&server=" + server + "&ids=" + b64(QByteArray(reinterpret_cast<char*>(sig), 64)) + "&";
+    return "client=" + client + "&server=" + server +
+           "&ids=" + b64(QByteArray(reinterpret_cast<char*>(sig), 64)) + "&";
 }
 
 struct Outcome {
@@ -42,8 +43,7 @@ struct Outcome {
     std::exception_ptr error;
     bool onMainThread = false;
 
-    SQRLTransportProtocol::Completion completion()
-    {
+    SQRLTransportProtocol::Completion completion() {
         return [this](std::optional<SQRLResponse> r, std::exception_ptr e) {
             std::lock_guard lock(mutex);
             reply = std::move(r);
@@ -54,8 +54,7 @@ struct Outcome {
     }
 };
 
-std::optional<SQRLHTTPError> httpError(std::exception_ptr error)
-{
+std::optional<SQRLHTTPError> httpError(std::exception_ptr error) {
     try {
         if (error)
             std::rethrow_exception(error);
@@ -66,8 +65,7 @@ std::optional<SQRLHTTPError> httpError(std::exception_ptr error)
     return std::nullopt;
 }
 
-std::optional<SQRLResponseError::Code> responseError(std::exception_ptr error)
-{
+std::optional<SQRLResponseError::Code> responseError(std::exception_ptr error) {
     try {
         if (error)
             std::rethrow_exception(error);
@@ -104,26 +102,22 @@ private:
     void post(const QString& link, const QString& body, Outcome& outcome);
 };
 
-void TestSQRLHTTPTransport::initTestCase()
-{
+void TestSQRLHTTPTransport::initTestCase() {
     QVERIFY(sodium_init() >= 0);
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
 }
 
-void TestSQRLHTTPTransport::cleanup()
-{
+void TestSQRLHTTPTransport::cleanup() {
     SQRLHTTPTransport::setTimeoutsForTesting({}, {});
 }
 
-void TestSQRLHTTPTransport::post(const QString& link, const QString& body, Outcome& outcome)
-{
+void TestSQRLHTTPTransport::post(const QString& link, const QString& body, Outcome& outcome) {
     SQRLHTTPTransport transport;
     transport.useragent = QStringLiteral("Signet test agent 1.0");
     transport.post(QUrl(link), body, outcome.completion());
 }
 
-void TestSQRLHTTPTransport::postsToHttpsFormWithHeaders()
-{
+void TestSQRLHTTPTransport::postsToHttpsFormWithHeaders() {
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(Scenario::NewUser);
@@ -135,8 +129,10 @@ void TestSQRLHTTPTransport::postsToHttpsFormWithHeaders()
     auto observation = NotificationCenter::defaultCenter().addObserver(
         "precentProgressIndicator", [&](const Notification& n) {
             std::lock_guard lock(progressMutex);
-            const auto* payload = std::any_cast<std::pair<std::optional<float>, std::optional<QString>>>(&n.object);
-            progress.push_back(payload && !payload->first ? payload->second : std::optional<QString>("bad payload"));
+            const auto* payload =
+                std::any_cast<std::pair<std::optional<float>, std::optional<QString>>>(&n.object);
+            progress.push_back(payload && !payload->first ? payload->second
+                                                          : std::optional<QString>("bad payload"));
         });
 
     Outcome outcome;
@@ -166,8 +162,7 @@ void TestSQRLHTTPTransport::postsToHttpsFormWithHeaders()
     }
 }
 
-void TestSQRLHTTPTransport::replyErrors_data()
-{
+void TestSQRLHTTPTransport::replyErrors_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<SQRLResponseError::Code>("error");
     using Code = SQRLResponseError::Code;
@@ -181,12 +176,12 @@ void TestSQRLHTTPTransport::replyErrors_data()
     QTest::newRow("no tif") << Scenario::ReplyMissingTIF << Code::MissingTIFParameter;
     QTest::newRow("no qry") << Scenario::ReplyMissingQry << Code::MissingQryParameter;
     QTest::newRow("bad association") << Scenario::ReplyBadIDAssociation << Code::BadIDAssociation;
-    QTest::newRow("not supported") << Scenario::ReplyFunctionNotSupported << Code::UsedFunctionNotSupportedByServer;
+    QTest::newRow("not supported") << Scenario::ReplyFunctionNotSupported
+                                   << Code::UsedFunctionNotSupportedByServer;
     QTest::newRow("client failure") << Scenario::ReplyHardError << Code::HardError;
 }
 
-void TestSQRLHTTPTransport::replyErrors()
-{
+void TestSQRLHTTPTransport::replyErrors() {
     QFETCH(Scenario, scenario);
     QFETCH(SQRLResponseError::Code, error);
     TestSQRLSite site;
@@ -200,8 +195,7 @@ void TestSQRLHTTPTransport::replyErrors()
     QCOMPARE(responseError(outcome.error), std::optional(error));
 }
 
-void TestSQRLHTTPTransport::httpStatus_data()
-{
+void TestSQRLHTTPTransport::httpStatus_data() {
     QTest::addColumn<int>("status");
     QTest::newRow("404") << 404;
     QTest::newRow("500") << 500;
@@ -209,8 +203,7 @@ void TestSQRLHTTPTransport::httpStatus_data()
     QTest::newRow("403") << 403;
 }
 
-void TestSQRLHTTPTransport::httpStatus()
-{
+void TestSQRLHTTPTransport::httpStatus() {
     QFETCH(int, status);
     TestSQRLSite site;
     QVERIFY(site.start());
@@ -224,11 +217,11 @@ void TestSQRLHTTPTransport::httpStatus()
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::UnsupportedHTTPResponse);
     QCOMPARE(error->response()->statusCode, status);
-    QCOMPARE(error->localizedDescription(), std::optional(QStringLiteral("HTTP Response Code: (%1) unsupported").arg(status)));
+    QCOMPARE(error->localizedDescription(),
+             std::optional(QStringLiteral("HTTP Response Code: (%1) unsupported").arg(status)));
 }
 
-void TestSQRLHTTPTransport::certificateOfAnotherCAIsRefused()
-{
+void TestSQRLHTTPTransport::certificateOfAnotherCAIsRefused() {
     TestSQRLSite site(TestSQRLSite::Certificate::OtherCA);
     QVERIFY(site.start());
     const QString link = site.issueLink();
@@ -242,16 +235,14 @@ void TestSQRLHTTPTransport::certificateOfAnotherCAIsRefused()
     QVERIFY(site.requests().empty());
 }
 
-void TestSQRLHTTPTransport::redirects_data()
-{
+void TestSQRLHTTPTransport::redirects_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<bool>("followed");
     QTest::newRow("same origin") << Scenario::RedirectSameOrigin << true;
     QTest::newRow("another port") << Scenario::RedirectToOtherPort << false;
 }
 
-void TestSQRLHTTPTransport::redirects()
-{
+void TestSQRLHTTPTransport::redirects() {
     QFETCH(Scenario, scenario);
     QFETCH(bool, followed);
     TestSQRLSite site;
@@ -278,8 +269,7 @@ void TestSQRLHTTPTransport::redirects()
     }
 }
 
-void TestSQRLHTTPTransport::refusedConnection()
-{
+void TestSQRLHTTPTransport::refusedConnection() {
     int port = 0;
     QString link;
     {
@@ -298,19 +288,18 @@ void TestSQRLHTTPTransport::refusedConnection()
     QVERIFY(error->localizedDescription());
 }
 
-void TestSQRLHTTPTransport::timeouts_data()
-{
+void TestSQRLHTTPTransport::timeouts_data() {
     QTest::addColumn<int>("requestMs");
     QTest::addColumn<int>("resourceMs");
     QTest::newRow("no progress") << 300 << 30000;
     QTest::newRow("whole exchange") << 7000 << 400;
 }
 
-void TestSQRLHTTPTransport::timeouts()
-{
+void TestSQRLHTTPTransport::timeouts() {
     QFETCH(int, requestMs);
     QFETCH(int, resourceMs);
-    SQRLHTTPTransport::setTimeoutsForTesting(std::chrono::milliseconds(requestMs), std::chrono::milliseconds(resourceMs));
+    SQRLHTTPTransport::setTimeoutsForTesting(std::chrono::milliseconds(requestMs),
+                                             std::chrono::milliseconds(resourceMs));
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(Scenario::SlowReply);
@@ -330,8 +319,7 @@ void TestSQRLHTTPTransport::timeouts()
     QCOMPARE(outcome.calls.load(), 1);
 }
 
-void TestSQRLHTTPTransport::linkWithoutHostIsNotSent()
-{
+void TestSQRLHTTPTransport::linkWithoutHostIsNotSent() {
     Outcome outcome;
     post("sqrl:?nut=abc", "client=x&", outcome);
     QCOMPARE(outcome.calls.load(), 1);
@@ -340,8 +328,7 @@ void TestSQRLHTTPTransport::linkWithoutHostIsNotSent()
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
 }
 
-void TestSQRLHTTPTransport::logsEndpointAndBodyAsPrivate()
-{
+void TestSQRLHTTPTransport::logsEndpointAndBodyAsPrivate() {
     if (Logger::privateLoggingEnabled())
         QSKIP("private logging is switched on");
     TestSQRLSite site;

@@ -8,20 +8,19 @@ using Options = std::vector<Option>;
 
 namespace {
 
-QUrl link(const QString& text)
-{
+QUrl link(const QString& text) {
     return QUrl(text, QUrl::StrictMode);
 }
 
-SQRLResponse reply(const QString& qry, const QString& extra = {})
-{
+SQRLResponse reply(const QString& qry, const QString& extra = {}) {
     const QByteArray text = ("ver=1\r\nnut=n\r\ntif=5\r\nqry=" + qry + "\r\n" + extra).toUtf8();
-    return SQRLResponse::fromData(text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return SQRLResponse::fromData(
+        text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-WebserverResponseCompletion recordingCompletion(std::vector<std::optional<WebserverResponse>>& answers)
-{
-    return WebserverResponseCompletion([&answers](std::optional<WebserverResponse> r) { answers.push_back(std::move(r)); });
+WebserverResponseCompletion recordingCompletion(std::vector<std::optional<WebserverResponse>>& answers) {
+    return WebserverResponseCompletion(
+        [&answers](std::optional<WebserverResponse> r) { answers.push_back(std::move(r)); });
 }
 
 } // namespace
@@ -45,14 +44,15 @@ private Q_SLOTS:
     void completionAnswersOnce();
 };
 
-void TestTransactionStructure::initialState()
-{
+void TestTransactionStructure::initialState() {
     const TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
-    QCOMPARE(t.operationQueue, (std::vector{SQRLClientParameter::Cmd::query, SQRLClientParameter::Cmd::ident}));
+    QCOMPARE(t.operationQueue,
+             (std::vector{SQRLClientParameter::Cmd::query, SQRLClientParameter::Cmd::ident}));
     QCOMPARE(t.archivedIdentity, 1);
     QCOMPARE(t.nutPile.size(), std::size_t(1));
     QCOMPARE(t.nutPile[0].sqrlURL, link("sqrl://example.com/sqrl?nut=abc"));
-    QVERIFY(!t.nutPile[0].webserverResponseCompletion && !t.nutPile[0].cpsRequestURL && !t.nutPile[0].successURL);
+    QVERIFY(!t.nutPile[0].webserverResponseCompletion && !t.nutPile[0].cpsRequestURL &&
+            !t.nutPile[0].successURL);
     QVERIFY(!t.lastResponse && !t.stagedResponse && !t.selectedButton);
     QCOMPARE(t.retries, 0);
     QVERIFY(t.sameDevice);
@@ -62,8 +62,7 @@ void TestTransactionStructure::initialState()
     QVERIFY(!TransactionStructure(link("sqrl://example.com/sqrl?nut=abc"), false).sameDevice);
 }
 
-void TestTransactionStructure::cancelAddress_data()
-{
+void TestTransactionStructure::cancelAddress_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<QUrl>>("cancel");
     QTest::newRow("no can") << "sqrl://e.com/sqrl?nut=abc" << std::optional<QUrl>();
@@ -72,16 +71,14 @@ void TestTransactionStructure::cancelAddress_data()
     QTest::newRow("can without value") << "sqrl://e.com/sqrl?nut=abc&can" << std::optional<QUrl>();
 }
 
-void TestTransactionStructure::cancelAddress()
-{
+void TestTransactionStructure::cancelAddress() {
     QFETCH(QString, text);
     QFETCH(std::optional<QUrl>, cancel);
     const TransactionStructure t(link(text), false);
     QCOMPARE(t.nutPile[0].cancelURL, cancel);
 }
 
-void TestTransactionStructure::stashAppendsNextNut()
-{
+void TestTransactionStructure::stashAppendsNextNut() {
     TransactionStructure t(link("sqrl://example.com:8443/sqrl?nut=abc"), false);
     t.stash(reply("/cli.sqrl?nut=def"));
     QCOMPARE(t.nutPile.size(), std::size_t(2));
@@ -98,8 +95,7 @@ void TestTransactionStructure::stashAppendsNextNut()
     QVERIFY(!t.stagedResponse);
 }
 
-void TestTransactionStructure::stashKeepsReplyStagedOnBadQry()
-{
+void TestTransactionStructure::stashKeepsReplyStagedOnBadQry() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
     QVERIFY_THROWS_EXCEPTION(URLComponentsError, t.stash(reply("/sqrl?nut=d ef")));
     QCOMPARE(t.nutPile.size(), std::size_t(1));
@@ -107,8 +103,7 @@ void TestTransactionStructure::stashKeepsReplyStagedOnBadQry()
     QCOMPARE(t.stagedResponse->qry, QStringLiteral("/sqrl?nut=d ef"));
 }
 
-void TestTransactionStructure::stashOnEmptyPile()
-{
+void TestTransactionStructure::stashOnEmptyPile() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
     t.nutPile.clear();
     try {
@@ -123,8 +118,7 @@ void TestTransactionStructure::stashOnEmptyPile()
     QVERIFY(!t.lastSuccessURL());
 }
 
-void TestTransactionStructure::commitTwiceKeepsFirstReply()
-{
+void TestTransactionStructure::commitTwiceKeepsFirstReply() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
     QCOMPARE(t.commitStagedResponse(), std::optional(link("sqrl://example.com/sqrl?nut=abc")));
     QVERIFY(!t.lastResponse);
@@ -135,8 +129,7 @@ void TestTransactionStructure::commitTwiceKeepsFirstReply()
     QCOMPARE(t.lastResponse->qry, QStringLiteral("/sqrl?nut=def"));
 }
 
-void TestTransactionStructure::attachBrowserRequestAndSuccessAddress()
-{
+void TestTransactionStructure::attachBrowserRequestAndSuccessAddress() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc&can=https://e.com/old"), true);
     t.stash(reply("/sqrl?nut=def"));
     std::vector<std::optional<WebserverResponse>> answers;
@@ -161,45 +154,42 @@ void TestTransactionStructure::attachBrowserRequestAndSuccessAddress()
     QVERIFY(answers.empty());
 }
 
-void TestTransactionStructure::attachUnknownNutChangesNothing()
-{
+void TestTransactionStructure::attachUnknownNutChangesNothing() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
     std::vector<std::optional<WebserverResponse>> answers;
-    t.attach(link("sqrl://example.com/sqrl?nut=zzz"), recordingCompletion(answers), QUrl("http://localhost:25519/x"),
-             std::nullopt, std::nullopt);
+    t.attach(link("sqrl://example.com/sqrl?nut=zzz"), recordingCompletion(answers),
+             QUrl("http://localhost:25519/x"), std::nullopt, std::nullopt);
     QVERIFY(!t.cps);
     QVERIFY(!t.nutPile[0].webserverResponseCompletion);
     QVERIFY(!t.nutPile[0].cpsRequestURL);
     QVERIFY(!t.cpsDoneURL());
 }
 
-void TestTransactionStructure::cpsDoneURL()
-{
+void TestTransactionStructure::cpsDoneURL() {
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
     QVERIFY(!t.cpsDoneURL());
     std::vector<std::optional<WebserverResponse>> answers;
-    t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/c3FybDovL2E"), std::nullopt,
-             std::nullopt);
+    t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/c3FybDovL2E"),
+             std::nullopt, std::nullopt);
     QCOMPARE(t.cpsDoneURL(), std::optional(QUrl("http://localhost:25519/c3FybDovL2E#Done")));
 }
 
-void TestTransactionStructure::clientOptions_data()
-{
+void TestTransactionStructure::clientOptions_data() {
     QTest::addColumn<bool>("sameDevice");
     QTest::addColumn<bool>("browserWaits");
     QTest::addColumn<bool>("cpsProtection");
     QTest::addColumn<bool>("mitmProtection");
     QTest::addColumn<Options>("options");
     QTest::newRow("this computer, browser waits") << true << true << true << true << Options{Option::cps};
-    QTest::newRow("MITM protection off") << true << true << true << false << Options{Option::cps, Option::noiptest};
+    QTest::newRow("MITM protection off")
+        << true << true << true << false << Options{Option::cps, Option::noiptest};
     QTest::newRow("spoofing protection off") << true << true << false << true << Options{};
     QTest::newRow("no browser request") << true << false << true << true << Options{};
     QTest::newRow("scanned, never cps") << false << true << true << true << Options{};
     QTest::newRow("scanned, MITM off") << false << true << true << false << Options{Option::noiptest};
 }
 
-void TestTransactionStructure::clientOptions()
-{
+void TestTransactionStructure::clientOptions() {
     QFETCH(bool, sameDevice);
     QFETCH(bool, browserWaits);
     QFETCH(bool, cpsProtection);
@@ -208,14 +198,14 @@ void TestTransactionStructure::clientOptions()
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), sameDevice);
     std::vector<std::optional<WebserverResponse>> answers;
     if (browserWaits)
-        t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/x"), std::nullopt, std::nullopt);
+        t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/x"), std::nullopt,
+                 std::nullopt);
     t.userRequestedCPSProtection = cpsProtection;
     t.userRequestedMITMProtection = mitmProtection;
     QCOMPARE(t.clientOptions(), options);
 }
 
-void TestTransactionStructure::completionAnswersOnce()
-{
+void TestTransactionStructure::completionAnswersOnce() {
     std::vector<std::optional<WebserverResponse>> answers;
     const WebserverResponseCompletion completion = recordingCompletion(answers);
     const WebserverResponseCompletion copy = completion;

@@ -21,8 +21,7 @@ private Q_SLOTS:
     void hasSameNut();
 };
 
-void TestURLComponents::sqrlLinkCheck_data()
-{
+void TestURLComponents::sqrlLinkCheck_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isLink");
     QTest::newRow("plain link") << "sqrl://example.com/sqrl?nut=abc" << true;
@@ -41,8 +40,7 @@ void TestURLComponents::sqrlLinkCheck_data()
     QTest::newRow("first nut has no value") << "sqrl://example.com/?nut&nut=def" << false;
 }
 
-void TestURLComponents::sqrlLinkCheck()
-{
+void TestURLComponents::sqrlLinkCheck() {
     QFETCH(QString, text);
     QFETCH(bool, isLink);
     const auto link = sqrlURLComponents(text);
@@ -51,74 +49,80 @@ void TestURLComponents::sqrlLinkCheck()
         QCOMPARE(link->toString(QUrl::FullyEncoded), text);
 }
 
-void TestURLComponents::nutValue_data()
-{
+void TestURLComponents::nutValue_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::optional<QString>>("value");
-    QTest::newRow("first of two") << "sqrl://e.com/?nut=abc&nut=def" << "nut" << std::optional<QString>("abc");
-    QTest::newRow("first has no value") << "sqrl://e.com/?nut&nut=def" << "nut" << std::optional<QString>();
-    QTest::newRow("names are exact") << "sqrl://e.com/?Nut=abc" << "nut" << std::optional<QString>();
-    QTest::newRow("no query") << "sqrl://e.com/" << "nut" << std::optional<QString>();
-    QTest::newRow("other item") << "sqrl://e.com/?nut=abc&can=aHR0cA" << "can" << std::optional<QString>("aHR0cA");
-    QTest::newRow("value keeps later equals") << "sqrl://e.com/?x=a=b" << "x" << std::optional<QString>("a=b");
-    QTest::newRow("decoded value") << "sqrl://e.com/?x=a%2Bb" << "x" << std::optional<QString>("a+b");
+    QTest::newRow("first of two") << "sqrl://e.com/?nut=abc&nut=def"
+                                  << "nut" << std::optional<QString>("abc");
+    QTest::newRow("first has no value") << "sqrl://e.com/?nut&nut=def"
+                                        << "nut" << std::optional<QString>();
+    QTest::newRow("names are exact") << "sqrl://e.com/?Nut=abc"
+                                     << "nut" << std::optional<QString>();
+    QTest::newRow("no query") << "sqrl://e.com/"
+                              << "nut" << std::optional<QString>();
+    QTest::newRow("other item") << "sqrl://e.com/?nut=abc&can=aHR0cA"
+                                << "can" << std::optional<QString>("aHR0cA");
+    QTest::newRow("value keeps later equals") << "sqrl://e.com/?x=a=b"
+                                              << "x" << std::optional<QString>("a=b");
+    QTest::newRow("decoded value") << "sqrl://e.com/?x=a%2Bb"
+                                   << "x" << std::optional<QString>("a+b");
 }
 
-void TestURLComponents::nutValue()
-{
+void TestURLComponents::nutValue() {
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(std::optional<QString>, value);
     QCOMPARE(sqrlQueryValue(QUrl(text), name), value);
 }
 
-void TestURLComponents::serverText_data()
-{
+void TestURLComponents::serverText_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<std::optional<QString>>("text");
     QTest::newRow("with port") << "sqrl://example.com:8443/sqrl?nut=abc"
                                << std::optional<QString>("sqrl://example.com:8443/sqrl?nut=abc");
     QTest::newRow("without port") << "sqrl://example.com/sqrl?nut=abc"
                                   << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
-    QTest::newRow("fragment left out") << "sqrl://example.com/sqrl?nut=abc#x"
-                                       << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
+    QTest::newRow("fragment left out")
+        << "sqrl://example.com/sqrl?nut=abc#x" << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
     QTest::newRow("user left out") << "sqrl://me:pw@example.com/sqrl?nut=abc"
                                    << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
     QTest::newRow("empty path") << "sqrl://example.com?nut=abc"
                                 << std::optional<QString>("sqrl://example.com?nut=abc");
     // The site signs what it issued, so escapes stay as they came.
     QTest::newRow("escapes kept") << "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy"
-                                  << std::optional<QString>("sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy");
+                                  << std::optional<QString>(
+                                         "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy");
     QTest::newRow("no host") << "sqrl:?nut=abc" << std::optional<QString>();
     QTest::newRow("no query") << "sqrl://example.com/sqrl" << std::optional<QString>();
     QTest::newRow("no scheme") << "//example.com/sqrl?nut=abc" << std::optional<QString>();
 }
 
-void TestURLComponents::serverText()
-{
+void TestURLComponents::serverText() {
     QFETCH(QString, link);
     QFETCH(std::optional<QString>, text);
     QCOMPARE(signet::serverText(QUrl(link, QUrl::StrictMode)), text);
 }
 
-void TestURLComponents::nextSQRLURL_data()
-{
+void TestURLComponents::nextSQRLURL_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("qry");
     QTest::addColumn<QString>("next");
-    QTest::newRow("path and query replaced") << "sqrl://example.com/sqrl?nut=abc&x=5" << "/cli.sqrl?nut=def"
+    QTest::newRow("path and query replaced") << "sqrl://example.com/sqrl?nut=abc&x=5"
+                                             << "/cli.sqrl?nut=def"
                                              << "sqrl://example.com/cli.sqrl?nut=def";
-    QTest::newRow("port and fragment stay") << "sqrl://example.com:8443/sqrl?nut=abc#f" << "/sqrl?nut=def"
+    QTest::newRow("port and fragment stay") << "sqrl://example.com:8443/sqrl?nut=abc#f"
+                                            << "/sqrl?nut=def"
                                             << "sqrl://example.com:8443/sqrl?nut=def#f";
-    QTest::newRow("qry without query") << "sqrl://example.com/sqrl?nut=abc" << "/done"
+    QTest::newRow("qry without query") << "sqrl://example.com/sqrl?nut=abc"
+                                       << "/done"
                                        << "sqrl://example.com/done";
-    QTest::newRow("escapes kept") << "sqrl://example.com/sqrl?nut=abc" << "/a%20b?nut=d%2Be"
+    QTest::newRow("escapes kept") << "sqrl://example.com/sqrl?nut=abc"
+                                  << "/a%20b?nut=d%2Be"
                                   << "sqrl://example.com/a%20b?nut=d%2Be";
 }
 
-void TestURLComponents::nextSQRLURL()
-{
+void TestURLComponents::nextSQRLURL() {
     QFETCH(QString, link);
     QFETCH(QString, qry);
     QFETCH(QString, next);
@@ -127,8 +131,7 @@ void TestURLComponents::nextSQRLURL()
     QCOMPARE(result.hasQuery(), next.contains(QLatin1Char('?')));
 }
 
-void TestURLComponents::nextSQRLURLRefusesUnparsableQry()
-{
+void TestURLComponents::nextSQRLURLRefusesUnparsableQry() {
     try {
         (void)signet::nextSQRLURL(QUrl("sqrl://example.com/sqrl?nut=abc"), "/sqrl?nut=d ef");
         QFAIL("a qry holding a space was accepted");
@@ -137,21 +140,25 @@ void TestURLComponents::nextSQRLURLRefusesUnparsableQry()
     }
 }
 
-void TestURLComponents::hasSameNut_data()
-{
+void TestURLComponents::hasSameNut_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("both without nut") << "sqrl://e.com/x" << "sqrl://f.com/y?can=1" << true;
-    QTest::newRow("one without nut") << "sqrl://e.com/x?nut=abc" << "sqrl://e.com/x" << false;
-    QTest::newRow("other without nut") << "sqrl://e.com/x" << "sqrl://e.com/x?nut=abc" << false;
-    QTest::newRow("same nut elsewhere") << "sqrl://e.com/x?nut=abc" << "sqrl://f.com/y?a=1&nut=abc" << true;
-    QTest::newRow("different nut") << "sqrl://e.com/x?nut=abc" << "sqrl://e.com/x?nut=abd" << false;
-    QTest::newRow("case counts") << "sqrl://e.com/x?nut=abc" << "sqrl://e.com/x?nut=ABC" << false;
+    QTest::newRow("both without nut") << "sqrl://e.com/x"
+                                      << "sqrl://f.com/y?can=1" << true;
+    QTest::newRow("one without nut") << "sqrl://e.com/x?nut=abc"
+                                     << "sqrl://e.com/x" << false;
+    QTest::newRow("other without nut") << "sqrl://e.com/x"
+                                       << "sqrl://e.com/x?nut=abc" << false;
+    QTest::newRow("same nut elsewhere") << "sqrl://e.com/x?nut=abc"
+                                        << "sqrl://f.com/y?a=1&nut=abc" << true;
+    QTest::newRow("different nut") << "sqrl://e.com/x?nut=abc"
+                                   << "sqrl://e.com/x?nut=abd" << false;
+    QTest::newRow("case counts") << "sqrl://e.com/x?nut=abc"
+                                 << "sqrl://e.com/x?nut=ABC" << false;
 }
 
-void TestURLComponents::hasSameNut()
-{
+void TestURLComponents::hasSameNut() {
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);

@@ -79,6 +79,10 @@ public:
         RedirectToOtherPort,
         // The first POST is answered 307 to "/sqrl-moved" on the same server.
         RedirectSameOrigin,
+        // Queries are answered 0x064 and 0x060 in turn: transient errors whose flags differ.
+        AlternatingTransientErrors,
+        // The first ident is answered 0x064 (transient error, command failed), then as usual.
+        TransientErrorOnFirstIdent,
     };
 
     enum class Certificate { TrustedCA, OtherCA };
@@ -144,8 +148,10 @@ public:
     void addAccount(const QString& idk, const Account& account);
     [[nodiscard]] std::optional<Account> account(const QString& idk) const;
 
-    // The success address ident replies carry in "url".
+    // The success address ident replies carry in "url"; setSuccessURL replaces it (for a page
+    // a browser can load).
     [[nodiscard]] QString successURL() const;
+    void setSuccessURL(const QString& url);
     // The "ask" value of Scenario::QuestionWithTwoButtons, and its decoded parts.
     [[nodiscard]] static QString askValue();
     [[nodiscard]] static QStringList askParts();
