@@ -61,6 +61,13 @@ private:
     std::thread thread_;
 };
 
+// Waits until everything queued on queue before now has run.
+void drain(DispatchQueue& queue) {
+    std::promise<void> drained;
+    queue.async([&] { drained.set_value(); });
+    drained.get_future().wait();
+}
+
 } // namespace
 
 // Four threads update one tree at once while observers are told on a serial queue; meant to be run
@@ -117,9 +124,7 @@ void TkProgressStressTest::fourThreadsUpdateOneTree() {
 
     // Let the queued completion steps and tellings run out.
     QTRY_COMPARE_WITH_TIMEOUT(root->completedUnitCount(), threads + 1, 10000);
-    std::promise<void> drained;
-    observerQueue->async([&] { drained.set_value(); });
-    drained.get_future().wait();
+    drain(*observerQueue);
     QCOMPARE(root->fractionCompleted(), 1.0);
     QVERIFY(root->children().empty());
     for (const auto& leaf : leaves) {
@@ -128,6 +133,13 @@ void TkProgressStressTest::fourThreadsUpdateOneTree() {
     }
     QVERIFY(rootTold > 0);
     QVERIFY(lastTold > 1.0 - 2 * root->granularity());
+
+    // Nodes go first, so a queue is never let go of on its own thread.
+    leaves.clear();
+    platformBranch.reset();
+    root.reset();
+    drain(*platformQueue);
+    drain(*observerQueue);
 }
 
 QTEST_GUILESS_MAIN(TkProgressStressTest)
