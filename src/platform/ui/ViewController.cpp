@@ -22,7 +22,7 @@ namespace {
 const char* const kOwnerProperty = "signet.viewController";
 
 const Logger& uiLog() {
-    static const Logger log("UIKit");
+    static const Logger log("ScreenModel");
     return log;
 }
 
