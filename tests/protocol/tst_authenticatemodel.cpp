@@ -115,6 +115,8 @@ private Q_SLOTS:
     void returningUser();
     void previousIdentityIsTried();
     void transientErrorThenSuccess();
+    void thirdRetryEndsTheLogin();
+    void identIsRetriedToTheNewNut();
     void loginErrors_data();
     void loginErrors();
     void ipMismatchWithoutMITMProtection();
@@ -300,6 +302,34 @@ void TestAuthenticateModel::transientErrorThenSuccess() {
     // The retry went to the nut of the failed reply.
     QVERIFY(requestsFor("query")[1].nutOutstanding);
     QCOMPARE(model->transactionStruct().retries, 0);
+}
+
+void TestAuthenticateModel::thirdRetryEndsTheLogin() {
+    install(FixtureIdentity::make());
+    site->setScenario(Scenario::AlternatingTransientErrors);
+    LogCapture capture;
+    auto model = makeModel(site->issueLink());
+    model->startNextOperation();
+    QTRY_VERIFY_WITH_TIMEOUT(finished(*model), 20000);
+    QCOMPARE(errorName(model->state().errorValue()), QStringLiteral("AuthenticateModelError.MaxRetries"));
+    QVERIFY(capture.contains("Starting Query Retry: 2"));
+    QVERIFY(capture.contains("Max Query Retries Exceeded"));
+    QCOMPARE(requestsFor("query").size(), std::size_t(3));
+    QCOMPARE(screen->calls, QStringList({"showUnhandledError"}));
+}
+
+void TestAuthenticateModel::identIsRetriedToTheNewNut() {
+    install(FixtureIdentity::make());
+    site->setScenario(Scenario::TransientErrorOnFirstIdent);
+    auto model = makeModel(site->issueLink());
+    model->startNextOperation();
+    QTRY_VERIFY_WITH_TIMEOUT(finished(*model), 20000);
+    QCOMPARE(model->state().kind(), Kind::Complete);
+    const auto idents = requestsFor("ident");
+    QCOMPARE(idents.size(), std::size_t(2));
+    QVERIFY(idents[1].nutOutstanding && idents[1].serverMatches);
+    QCOMPARE(idents[1].ids, Check::Valid);
+    QCOMPARE(model->transactionStruct().lastSuccessURL(), std::optional(QUrl(site->successURL())));
 }
 
 void TestAuthenticateModel::loginErrors_data() {
