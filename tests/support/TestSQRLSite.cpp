@@ -2,13 +2,18 @@
 
 #include "support/TestCertificates.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <condition_variable>
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace signet::testsite {
 
@@ -113,6 +118,36 @@ std::unique_ptr<httplib::SSLServer> makeServer(TestSQRLSite::Certificate certifi
     return server;
 }
 
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool portAccepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 struct TestSQRLSite::State {
@@ -121,6 +156,8 @@ struct TestSQRLSite::State {
     std::unique_ptr<httplib::SSLServer> redirectServer;
     std::thread serverThread;
     std::thread redirectThread;
+    std::atomic<bool> serverDone{true};
+    std::atomic<bool> redirectDone{true};
     int port = 0;
     int redirectPort = 0;
 
@@ -166,6 +203,8 @@ bool TestSQRLSite::start() {
         if (!server->is_valid())
             return false;
         server->set_keep_alive_max_count(1);
+        // The accept loop then wakes often and sees a stop even when it raced with it.
+        server->set_idle_interval(0, 50000);
     }
     d->server->Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         d->handle(d->port, req, res);
@@ -173,16 +212,32 @@ bool TestSQRLSite::start() {
     d->redirectServer->Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         d->handle(d->redirectPort, req, res);
     });
-    d->port = d->server->bind_to_any_port("127.0.0.1");
-    d->redirectPort = d->redirectServer->bind_to_any_port("127.0.0.1");
+    // The server only honours stop() once listen() itself runs its loop, so each server gets a
+    // free port chosen here and listens on it in its own thread.
+    d->port = freeLoopbackPort();
+    d->redirectPort = freeLoopbackPort();
     if (d->port <= 0 || d->redirectPort <= 0)
         return false;
     {
         std::lock_guard lock(d->mutex);
         d->stopping = false;
     }
-    d->serverThread = std::thread([server = d->server.get()] { server->listen_after_bind(); });
-    d->redirectThread = std::thread([server = d->redirectServer.get()] { server->listen_after_bind(); });
+    d->serverDone = false;
+    d->redirectDone = false;
+    d->serverThread = std::thread([this] {
+        d->server->listen("127.0.0.1", d->port);
+        d->serverDone = true;
+    });
+    d->redirectThread = std::thread([this] {
+        d->redirectServer->listen("127.0.0.1", d->redirectPort);
+        d->redirectDone = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(portAccepts(d->port) && portAccepts(d->redirectPort))) {
+        if (d->serverDone || d->redirectDone || std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return true;
 }
 
@@ -194,8 +249,13 @@ void TestSQRLSite::stop() {
         d->stopping = true;
     }
     d->wake.notify_all();
-    d->server->stop();
-    d->redirectServer->stop();
+    // A stop that comes before the server's loop has begun is not seen, so ask until both loops
+    // have ended.
+    while (!d->serverDone || !d->redirectDone) {
+        d->server->stop();
+        d->redirectServer->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (d->serverThread.joinable())
         d->serverThread.join();
     if (d->redirectThread.joinable())
@@ -266,7 +326,8 @@ std::optional<TestSQRLSite::Account> TestSQRLSite::account(const QString& idk) c
 
 QString TestSQRLSite::successURL() const {
     std::lock_guard lock(d->mutex);
-    return d->successURL.isEmpty() ? QStringLiteral("https://127.0.0.1:%1/success").arg(d->port) : d->successURL;
+    return d->successURL.isEmpty() ? QStringLiteral("https://127.0.0.1:%1/success").arg(d->port)
+                                   : d->successURL;
 }
 
 void TestSQRLSite::setSuccessURL(const QString& url) {
@@ -497,7 +558,8 @@ Reply TestSQRLSite::State::answer(int atPort, RecordedRequest& rec, std::unique_
         if (s == Scenario::SupersededIdentity)
             return sqrlReply(kIdentitySuperseded | ip, {}, path);
         if (s == Scenario::AlternatingTransientErrors)
-            return sqrlReply(kTransientError | kCommandFailed | (queries % 2 == 1 ? kIPMatched : 0), {}, path);
+            return sqrlReply(kTransientError | kCommandFailed | (queries % 2 == 1 ? kIPMatched : 0), {},
+                             path);
         if (known != accounts.end()) {
             const QString ask = s == Scenario::QuestionWithTwoButtons
                                     ? QStringLiteral("ask=%1\r\n").arg(askValue())
@@ -515,9 +577,10 @@ Reply TestSQRLSite::State::answer(int atPort, RecordedRequest& rec, std::unique_
             return sqrlReply(kTransientError | kCommandFailed | kIPMatched, {}, path);
         if (s == Scenario::IPMismatch && !options.contains(QLatin1String("noiptest")))
             return sqrlReply(kCommandFailed | (known != accounts.end() ? kCurrentIDMatch : 0), {}, path);
-        const QString url = QStringLiteral("url=%1\r\n")
-                                .arg(successURL.isEmpty() ? QStringLiteral("https://127.0.0.1:%1/success").arg(port)
-                                                          : successURL);
+        const QString url =
+            QStringLiteral("url=%1\r\n")
+                .arg(successURL.isEmpty() ? QStringLiteral("https://127.0.0.1:%1/success").arg(port)
+                                          : successURL);
         if (known != accounts.end())
             return sqrlReply(kCurrentIDMatch | ip, url, path);
         const auto suk = fromBase64URL(rec.client.value(QStringLiteral("suk")));
