@@ -145,6 +145,10 @@ void PageViewController::showPage(ViewController* page, bool animated) {
 }
 
 bool PageViewController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // Every event of the application passes here; only presses, releases and keys matter.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress)
+        return ViewController::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* root = viewIfLoaded();
     const bool inside = widget && root && (widget == root || root->isAncestorOf(widget));
