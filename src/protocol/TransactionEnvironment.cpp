@@ -1,8 +1,20 @@
 #include "protocol/TransactionStructure_p.h"
 
 #include "keeping/Client.h"
+#include "platform/ReachabilityProvider.h"
+#include "shared/Reachability.h"
+#include "shared/ReachabilityError.h"
+
+#include <mutex>
 
 namespace signet::transaction_p {
+
+namespace {
+
+std::mutex providerMutex;
+std::shared_ptr<ReachabilityProvider> testProvider;
+
+} // namespace
 
 int previousIdentityCount() {
     const std::optional<S4Identity> identity = Client::shared().insecureStorage().defaultIdentity();
@@ -12,7 +24,22 @@ int previousIdentityCount() {
 }
 
 bool onCellularNetwork() {
-    return false;
+    std::shared_ptr<ReachabilityProvider> provider;
+    {
+        std::lock_guard lock(providerMutex);
+        provider = testProvider;
+    }
+    try {
+        const auto monitor = provider ? Reachability::create(provider) : Reachability::create();
+        return monitor->connection() == Connection::Cellular;
+    } catch (const ReachabilityError&) {
+        return false;
+    }
+}
+
+void setReachabilityProviderForTesting(std::shared_ptr<ReachabilityProvider> provider) {
+    std::lock_guard lock(providerMutex);
+    testProvider = std::move(provider);
 }
 
 } // namespace signet::transaction_p

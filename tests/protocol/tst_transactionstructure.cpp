@@ -1,4 +1,7 @@
+#include "platform/FakeReachabilityProvider.h"
+#include "platform/ReachabilityFlags.h"
 #include "protocol/TransactionStructure.h"
+#include "protocol/TransactionStructure_p.h"
 
 #include <QTest>
 
@@ -39,8 +42,10 @@ private Q_SLOTS:
     void attachBrowserRequestAndSuccessAddress();
     void attachUnknownNutChangesNothing();
     void cpsDoneURL();
+    void cleanup();
     void clientOptions_data();
     void clientOptions();
+    void clientOptionsWhenReachabilityFails();
     void completionAnswersOnce();
 };
 
@@ -174,27 +179,43 @@ void TestTransactionStructure::cpsDoneURL() {
     QCOMPARE(t.cpsDoneURL(), std::optional(QUrl("http://localhost:25519/c3FybDovL2E#Done")));
 }
 
+void TestTransactionStructure::cleanup() {
+    transaction_p::setReachabilityProviderForTesting(nullptr);
+}
+
 void TestTransactionStructure::clientOptions_data() {
+    QTest::addColumn<bool>("cellular");
     QTest::addColumn<bool>("sameDevice");
     QTest::addColumn<bool>("browserWaits");
     QTest::addColumn<bool>("cpsProtection");
     QTest::addColumn<bool>("mitmProtection");
     QTest::addColumn<Options>("options");
-    QTest::newRow("this computer, browser waits") << true << true << true << true << Options{Option::cps};
+    QTest::newRow("this computer, browser waits")
+        << false << true << true << true << true << Options{Option::cps};
     QTest::newRow("MITM protection off")
-        << true << true << true << false << Options{Option::cps, Option::noiptest};
-    QTest::newRow("spoofing protection off") << true << true << false << true << Options{};
-    QTest::newRow("no browser request") << true << false << true << true << Options{};
-    QTest::newRow("scanned, never cps") << false << true << true << true << Options{};
-    QTest::newRow("scanned, MITM off") << false << true << true << false << Options{Option::noiptest};
+        << false << true << true << true << false << Options{Option::cps, Option::noiptest};
+    QTest::newRow("spoofing protection off") << false << true << true << false << true << Options{};
+    QTest::newRow("no browser request") << false << true << false << true << true << Options{};
+    QTest::newRow("scanned, never cps") << false << false << true << true << true << Options{};
+    QTest::newRow("scanned, MITM off")
+        << false << false << true << true << false << Options{Option::noiptest};
+    QTest::newRow("cellular, scanned, MITM on")
+        << true << false << true << true << true << Options{Option::noiptest};
+    QTest::newRow("cellular, this computer, MITM on")
+        << true << true << true << true << true << Options{Option::cps};
+    QTest::newRow("cellular, this computer, MITM off")
+        << true << true << true << true << false << Options{Option::cps, Option::noiptest};
 }
 
 void TestTransactionStructure::clientOptions() {
+    QFETCH(bool, cellular);
     QFETCH(bool, sameDevice);
     QFETCH(bool, browserWaits);
     QFETCH(bool, cpsProtection);
     QFETCH(bool, mitmProtection);
     QFETCH(Options, options);
+    const std::uint32_t flags = ReachabilityFlag::Reachable | (cellular ? ReachabilityFlag::IsWWAN : 0);
+    transaction_p::setReachabilityProviderForTesting(std::make_shared<FakeReachabilityProvider>(flags));
     TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), sameDevice);
     std::vector<std::optional<WebserverResponse>> answers;
     if (browserWaits)
@@ -203,6 +224,15 @@ void TestTransactionStructure::clientOptions() {
     t.userRequestedCPSProtection = cpsProtection;
     t.userRequestedMITMProtection = mitmProtection;
     QCOMPARE(t.clientOptions(), options);
+}
+
+void TestTransactionStructure::clientOptionsWhenReachabilityFails() {
+    auto provider =
+        std::make_shared<FakeReachabilityProvider>(ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
+    provider->failReadings(5);
+    transaction_p::setReachabilityProviderForTesting(provider);
+    const TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    QCOMPARE(t.clientOptions(), Options{});
 }
 
 void TestTransactionStructure::completionAnswersOnce() {
