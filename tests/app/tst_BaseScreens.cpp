@@ -147,6 +147,15 @@ private Q_SLOTS:
         QCOMPARE(form.scrollView()->contentInset(), EdgeInsets{});
     }
 
+    void aFormThatWentAwayHearsNoMoreKeyboardNotifications() {
+        auto form = std::make_unique<ZyFormView>();
+        form->layoutForm({fixedLabel(10)});
+        form.reset();
+        // Would touch the dead form if its registrations had outlived it.
+        postKeyboardShow(QRect(0, 0, 320, 300));
+        NotificationCenter::defaultCenter().post(keyboardWillHideNotification);
+    }
+
     void lowestElementLimitsTheFreeSpace() {
         ZyFormView form;
         form.resize(320, 600);
