@@ -30,34 +30,4 @@ public:
     virtual bool launch(BrowserProgram program, const QUrl& url) = 0;
 };
 
-// The system's: QDesktopServices with a GUI application, xdg-open otherwise; browser programs
-// found on the PATH and started detached.
-class SystemBrowserOpener final : public BrowserOpener {
-public:
-    void openWithSystem(const QUrl& url) override;
-    [[nodiscard]] bool isInstalled(BrowserProgram program) const override;
-    bool launch(BrowserProgram program, const QUrl& url) override;
-};
-
-// Records what would have been opened.
-class FakeBrowserOpener final : public BrowserOpener {
-public:
-    struct Opened {
-        std::optional<BrowserProgram> program; // absent: the system's open
-        QUrl url;
-    };
-
-    bool chromeInstalled = true;
-    bool firefoxInstalled = true;
-
-    void openWithSystem(const QUrl& url) override;
-    [[nodiscard]] bool isInstalled(BrowserProgram program) const override;
-    bool launch(BrowserProgram program, const QUrl& url) override;
-
-    [[nodiscard]] std::vector<Opened> opened() const;
-
-private:
-    std::vector<Opened> opened_;
-};
-
 } // namespace signet
