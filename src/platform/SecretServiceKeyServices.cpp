@@ -1,9 +1,8 @@
 #include "platform/SecretServiceKeyServices.h"
 
 #include "platform/KeyAttributes.h"
+#include "platform/LibSecret_p.h"
 
-#include <libsecret/secret.h>
-#include <memory>
 #include <openssl/crypto.h>
 #include <vector>
 
@@ -21,62 +20,30 @@ constexpr auto attrAccessible = "accessible";
 constexpr auto attrAccessControlFlags = "accessControlFlags";
 constexpr auto attrTokenID = "tokenID";
 
+using namespace libsecret;
+
 const SecretSchema* schema() {
-    static const SecretSchema value = {
-        SIGNET_BUNDLE_ID ".Key",
-        SECRET_SCHEMA_NONE,
-        {
-            {attrKeyClass, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrLabel, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrAccessGroup, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrApplicationLabel, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrKeyType, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrKeySize, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrAccessible, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrAccessControlFlags, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrTokenID, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    static const SecretSchema value =
+        makeSchema(SIGNET_BUNDLE_ID ".Key", {
+                                                {attrKeyClass, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrLabel, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrAccessGroup, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrApplicationLabel, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrKeyType, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrKeySize, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrAccessible, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrAccessControlFlags, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {attrTokenID, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            });
     return &value;
 }
 
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct TableUnref {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-struct ValueUnref {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-struct ListFree {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
-using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
-using ListPtr = std::unique_ptr<GList, ListFree>;
-
-TablePtr newTable() {
-    return TablePtr(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
-}
-
 void put(GHashTable* table, const char* key, const QString& value) {
-    g_hash_table_insert(table, g_strdup(key), g_strdup(value.toUtf8().constData()));
+    libsecret::put(table, key, value.toUtf8().constData());
 }
 
 QString attribute(GHashTable* table, const char* key) {
-    const auto* value = static_cast<const char*>(g_hash_table_lookup(table, key));
-    return QString::fromUtf8(value ? value : "");
+    return QString::fromUtf8(lookup(table, key));
 }
 
 OSStatus statusOf(const ErrorPtr& error) {

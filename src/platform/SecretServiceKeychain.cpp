@@ -1,9 +1,8 @@
 #include "platform/SecretServiceKeychain.h"
 
 #include "platform/KeychainError.h"
+#include "platform/LibSecret_p.h"
 
-#include <libsecret/secret.h>
-#include <memory>
 #include <vector>
 
 namespace signet {
@@ -16,46 +15,19 @@ constexpr auto attrSynchronizable = "synchronizable";
 constexpr auto attrAccessibility = "accessibility";
 constexpr auto attrUserPresence = "userPresence";
 
+using namespace libsecret;
+
 const SecretSchema* schema() {
-    static const SecretSchema value = {
-        "com.brackenmoor.signet1.KeychainItem",
-        SECRET_SCHEMA_NONE,
-        {
-            {attrService, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrAccount, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrSynchronizable, SECRET_SCHEMA_ATTRIBUTE_BOOLEAN},
-            {attrAccessibility, SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {attrUserPresence, SECRET_SCHEMA_ATTRIBUTE_BOOLEAN},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    static const SecretSchema value = makeSchema(SIGNET_BUNDLE_ID ".KeychainItem",
+                                                 {
+                                                     {attrService, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                     {attrAccount, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                     {attrSynchronizable, SECRET_SCHEMA_ATTRIBUTE_BOOLEAN},
+                                                     {attrAccessibility, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                     {attrUserPresence, SECRET_SCHEMA_ATTRIBUTE_BOOLEAN},
+                                                 });
     return &value;
 }
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct TableUnref {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-struct ValueUnref {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-struct ListFree {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
-using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
-using ListPtr = std::unique_ptr<GList, ListFree>;
 
 const char* accessibilityName(KeychainAccessibility value) {
     switch (value) {
@@ -80,12 +52,8 @@ KeychainAccessibility accessibilityFrom(const char* name) {
     return KeychainAccessibility::AfterFirstUnlock;
 }
 
-TablePtr newTable() {
-    return TablePtr(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
-}
-
 void put(GHashTable* table, const char* key, const QByteArray& value) {
-    g_hash_table_insert(table, g_strdup(key), g_strdup(value.constData()));
+    libsecret::put(table, key, value.constData());
 }
 
 TablePtr lookupAttributes(const QString& service, const QString& account) {
@@ -104,8 +72,7 @@ TablePtr fullAttributes(const KeychainItemAttributes& attributes) {
 }
 
 QByteArray attribute(GHashTable* table, const char* key) {
-    const auto* value = static_cast<const char*>(g_hash_table_lookup(table, key));
-    return QByteArray(value ? value : "");
+    return QByteArray(lookup(table, key));
 }
 
 KeychainItemAttributes attributesFrom(GHashTable* table) {

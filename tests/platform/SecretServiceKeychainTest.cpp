@@ -1,9 +1,9 @@
 #include "platform/SecretServiceKeychain.h"
 #include "platform/KeychainError.h"
 #include "platform/KeychainItemStore.h"
+#include "platform/LibSecret_p.h"
 #include "platform/ScriptedUserPresence.h"
 
-#include <libsecret/secret.h>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -20,32 +20,21 @@ namespace {
 constexpr auto keyringPassword = "signet-test";
 
 int countItems(const QString& service, const QString& account) {
-    GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-    g_hash_table_insert(attributes, g_strdup("service"), g_strdup(service.toUtf8().constData()));
-    g_hash_table_insert(attributes, g_strdup("account"), g_strdup(account.toUtf8().constData()));
-    static const SecretSchema any = {"com.brackenmoor.signet1.KeychainItem",
-                                     SECRET_SCHEMA_NONE,
-                                     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                      {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                     0,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr};
-    GError* error = nullptr;
-    GList* items = secret_password_searchv_sync(&any, attributes, SECRET_SEARCH_ALL, nullptr, &error);
-    g_hash_table_unref(attributes);
+    // Only service and account, so items written with any other settings are counted too.
+    static const SecretSchema any = libsecret::makeSchema(
+        "com.brackenmoor.signet1.KeychainItem",
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}});
+    const libsecret::TablePtr attributes = libsecret::newTable();
+    libsecret::put(attributes.get(), "service", service.toUtf8().constData());
+    libsecret::put(attributes.get(), "account", account.toUtf8().constData());
+    GError* raw = nullptr;
+    const libsecret::ListPtr items(
+        secret_password_searchv_sync(&any, attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
+    const libsecret::ErrorPtr error(raw);
     if (error) {
-        g_error_free(error);
         return -1;
     }
-    const int count = static_cast<int>(g_list_length(items));
-    g_list_free_full(items, g_object_unref);
-    return count;
+    return static_cast<int>(g_list_length(items.get()));
 }
 
 QDBusMessage secretCall(const QString& path, const QString& interface, const QString& method) {
