@@ -123,6 +123,9 @@ private Q_SLOTS:
     void questionAnsweredWithEachButton_data();
     void questionAnsweredWithEachButton();
     void checkPasswordRefusals();
+    void commandFailureNoRuleExplains();
+    void onlyWebSuccessAddresses_data();
+    void onlyWebSuccessAddresses();
     void browserIsSentToTheSuccessPage();
     void browserRequestsGetOneAnswer();
     void teardownAnswersAndForgets();
@@ -491,6 +494,54 @@ void TestAuthenticateModel::checkPasswordRefusals() {
     QCOMPARE(model->availableBiometryType(), AuthenticateModel::BiometryKind::None);
     Client::shared().setInsecureStorage(InsecureStorage::empty());
     QCOMPARE(check(password), false);
+}
+
+namespace {
+
+SQRLResponse reply(const QByteArray& lines) {
+    return SQRLResponse::fromData(
+        lines.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+void TestAuthenticateModel::commandFailureNoRuleExplains() {
+    install(FixtureIdentity::make());
+    // The command failed although the IP matched and no other flag explains it.
+    const QByteArray failed =
+        "ver=1\r\nnut=n1\r\ntif=45\r\nqry=/sqrl?nut=n1\r\nurl=https://127.0.0.1/done\r\n";
+    for (bool ident : {false, true}) {
+        auto model = makeModel(site->issueLink());
+        const TransactionState next = ident ? model->stateAfterIdentResponse(reply(failed))
+                                            : model->stateAfterQueryResponse(reply(failed));
+        QCOMPARE(next.kind(), Kind::Error);
+        QCOMPARE(errorName(next.errorValue()), QStringLiteral("SQRLResponseError.HardError"));
+        QVERIFY(!model->transactionStruct().lastSuccessURL());
+    }
+}
+
+void TestAuthenticateModel::onlyWebSuccessAddresses_data() {
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("https") << QByteArray("https://example.com/done?a=1") << true;
+    QTest::newRow("http") << QByteArray("http://example.com/done") << true;
+    QTest::newRow("javascript") << QByteArray("javascript:alert(1)") << false;
+    QTest::newRow("file") << QByteArray("file:///etc/passwd") << false;
+    QTest::newRow("relative") << QByteArray("/done") << false;
+    QTest::newRow("unparseable") << QByteArray("https://exa mple.com/") << false;
+}
+
+void TestAuthenticateModel::onlyWebSuccessAddresses() {
+    QFETCH(QByteArray, url);
+    QFETCH(bool, kept);
+    install(FixtureIdentity::make());
+    auto model = makeModel(site->issueLink());
+    const TransactionState next = model->stateAfterIdentResponse(
+        reply("ver=1\r\nnut=n1\r\ntif=5\r\nqry=/sqrl?nut=n1\r\nurl=" + url + "\r\n"));
+    QCOMPARE(next.kind(), Kind::Continue);
+    QCOMPARE(model->transactionStruct().lastSuccessURL().has_value(), kept);
+    if (kept)
+        QCOMPARE(*model->transactionStruct().lastSuccessURL(), QUrl(QString::fromLatin1(url)));
 }
 
 void TestAuthenticateModel::browserIsSentToTheSuccessPage() {
