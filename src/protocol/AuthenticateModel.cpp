@@ -362,12 +362,12 @@ void AuthenticateModel::checkPassword(Future<bool>::Resolver resolver, std::opti
     working_ = true;
     postUpdated();
     DispatchQueue::global(QualityOfService::UserInteractive)
-        .async([self = shared_from_this(), resolver, password = std::move(password), progress] {
+        .async([self = shared_from_this(), resolver, password = std::move(password), progress]() mutable {
             bool unlocked = false;
             const std::optional<S4Identity> identity = Client::shared().insecureStorage().defaultIdentity();
             if (identity && identity->type1Record && password)
                 unlocked = S4Type1Unlock::unlock(*identity->type1Record, *password, true, progress);
-            onMain([self, resolver, unlocked] {
+            onMain([self = std::move(self), resolver, unlocked] {
                 self->working_ = false;
                 self->postUpdated();
                 resolver.resolve(unlocked);
@@ -421,12 +421,17 @@ void AuthenticateModel::sendIdent() {
 }
 
 void AuthenticateModel::sendCommand(SQRLClientParameter::Cmd command) {
-    auto self = shared_from_this();
+    // The request holds the model until its reply is handled; the hold is let go on the main
+    // thread, so the model is never torn down on the transport's thread.
+    auto hold = std::make_shared<std::shared_ptr<AuthenticateModel>>(shared_from_this());
     const auto future = Future<SQRLResponse>::make(
         [&](const Future<SQRLResponse>::Resolver& resolver) { sendRequest(command, resolver); });
     // Replies arrive on the transport's thread; the transaction moves on the main thread.
-    future->onSuccess([self, command](const SQRLResponse& reply) {
-        onMain([self, command, reply] {
+    future->onSuccess([hold, command](const SQRLResponse& reply) {
+        onMain([hold, command, reply] {
+            const auto self = std::exchange(*hold, nullptr);
+            if (!self)
+                return;
             TransactionState next;
             try {
                 next = command == Cmd::query ? self->stateAfterQueryResponse(reply)
@@ -437,8 +442,11 @@ void AuthenticateModel::sendCommand(SQRLClientParameter::Cmd command) {
             self->setState(std::move(next));
         });
     });
-    future->onError([self](const std::exception_ptr& error) {
-        onMain([self, error] { self->setState(TransactionState::error(error)); });
+    future->onError([hold](const std::exception_ptr& error) {
+        onMain([hold, error] {
+            if (const auto self = std::exchange(*hold, nullptr))
+                self->setState(TransactionState::error(error));
+        });
     });
 }
 
