@@ -2,6 +2,8 @@
 
 // Little-endian field access shared by the S4 block readers and writers.
 
+#include "identity/ByteView.h"
+
 #include <cstdint>
 #include <limits>
 #include <QByteArray>
@@ -25,6 +27,28 @@ inline std::uint32_t readU32(const QByteArray& data, qsizetype offset) {
 inline std::uint8_t readU8(const QByteArray& data, qsizetype offset) {
     Q_ASSERT(offset >= 0 && offset < data.size());
     return static_cast<std::uint8_t>(data.at(offset));
+}
+
+// The `size` bytes at `offset`.
+inline ByteView slice(const QByteArray& data, qsizetype offset, qsizetype size) {
+    Q_ASSERT(offset >= 0 && size >= 0 && offset + size <= data.size());
+    return ByteView(reinterpret_cast<const std::uint8_t*>(data.constData()) + offset,
+                    static_cast<std::size_t>(size));
+}
+
+// The checks of a block with one fixed size, in order: its total length, its length field, its
+// type field. Throws the block's own ImportError for the first that fails.
+template <class ImportError>
+void checkFixedHeader(const QByteArray& data, qsizetype size, std::int64_t type) {
+    if (data.size() != size) {
+        throw ImportError(ImportError::Code::InvalidTotalLength);
+    }
+    if (readU16(data, 0) != size) {
+        throw ImportError(ImportError::Code::LenthFieldInvalid);
+    }
+    if (readU16(data, 2) != type) {
+        throw ImportError(ImportError::Code::TypeFieldInvalid);
+    }
 }
 
 // Appends value in `width` bytes; false, with nothing appended, when it does not fit.

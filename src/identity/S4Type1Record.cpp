@@ -26,11 +26,6 @@ S4Type1Record::DevelopedPasswordCache& installedCache() {
     return cache;
 }
 
-ByteView slice(const QByteArray& data, qsizetype offset, qsizetype size) {
-    return ByteView(reinterpret_cast<const std::uint8_t*>(data.constData()) + offset,
-                    static_cast<std::size_t>(size));
-}
-
 void cacheDevelopedPassword(const SecureBytes& developedPassword, const TkProgress::Ptr& progress) {
     S4Type1Record::DevelopedPasswordCache cache;
     {
@@ -50,29 +45,21 @@ void S4Type1Record::setDevelopedPasswordCache(DevelopedPasswordCache cache) {
 }
 
 S4Type1Record::S4Type1Record(const QByteArray& data) {
-    if (data.size() != binarySize) {
-        throw ImportError(ImportError::Code::InvalidTotalLength);
-    }
-    if (s4::readU16(data, 0) != binarySize) {
-        throw ImportError(ImportError::Code::LenthFieldInvalid);
-    }
-    if (s4::readU16(data, 2) != blockType) {
-        throw ImportError(ImportError::Code::TypeFieldInvalid);
-    }
+    s4::checkFixedHeader<ImportError>(data, binarySize, blockType);
     if (s4::readU16(data, 4) != aadSize) {
         throw ImportError(ImportError::Code::RecordPartLengthInvalid);
     }
-    aesgcmIV = AESGCMIV(slice(data, 6, AESGCMIV::byteCount));
-    scryptRandomSalt = AESGCMAuthTag(slice(data, 18, AESGCMAuthTag::byteCount));
+    aesgcmIV = AESGCMIV(s4::slice(data, 6, AESGCMIV::byteCount));
+    scryptRandomSalt = AESGCMAuthTag(s4::slice(data, 18, AESGCMAuthTag::byteCount));
     scryptLogNFactor_ = s4::readU8(data, 34);
     scryptIterationCount = s4::readU32(data, 35);
     optionFlags = s4::readU16(data, 39);
     hintLength = s4::readU8(data, 41);
     passwordVerifyTime = s4::readU8(data, 42);
     idleTimeout_ = s4::readU16(data, 43);
-    encryptedIdentityMasterKey = ed25519key(slice(data, 45, ed25519key::byteCount));
-    encryptedIdentityLockKey = ed25519key(slice(data, 77, ed25519key::byteCount));
-    verificationTag = AESGCMAuthTag(slice(data, 109, AESGCMAuthTag::byteCount));
+    encryptedIdentityMasterKey = ed25519key(s4::slice(data, 45, ed25519key::byteCount));
+    encryptedIdentityLockKey = ed25519key(s4::slice(data, 77, ed25519key::byteCount));
+    verificationTag = AESGCMAuthTag(s4::slice(data, 109, AESGCMAuthTag::byteCount));
 }
 
 std::optional<QByteArray> S4Type1Record::aad() const {

@@ -20,21 +20,12 @@ const std::array<std::uint8_t, SQRLAESGCM::ivBytes> zeroIV{};
 } // namespace
 
 S4Type2Record::S4Type2Record(const QByteArray& data) {
-    if (data.size() != binarySize) {
-        throw ImportError(ImportError::Code::InvalidTotalLength);
-    }
-    if (s4::readU16(data, 0) != binarySize) {
-        throw ImportError(ImportError::Code::LenthFieldInvalid);
-    }
-    if (s4::readU16(data, 2) != blockType) {
-        throw ImportError(ImportError::Code::TypeFieldInvalid);
-    }
-    const ByteView bytes(data);
-    scryptRandomSalt = AESGCMAuthTag(ByteView(bytes.data() + 4, 16));
+    s4::checkFixedHeader<ImportError>(data, binarySize, blockType);
+    scryptRandomSalt = AESGCMAuthTag(s4::slice(data, 4, AESGCMAuthTag::byteCount));
     scryptLogNFactor = s4::readU8(data, 20);
     scryptIterationCount = s4::readU32(data, 21);
-    encryptedIdentityUnlockKey = ed25519key(ByteView(bytes.data() + 25, 32));
-    verificationTag = AESGCMAuthTag(ByteView(bytes.data() + 57, 16));
+    encryptedIdentityUnlockKey = ed25519key(s4::slice(data, 25, ed25519key::byteCount));
+    verificationTag = AESGCMAuthTag(s4::slice(data, 57, AESGCMAuthTag::byteCount));
 }
 
 std::optional<QByteArray> S4Type2Record::aad() const {

@@ -13,11 +13,6 @@ namespace {
 
 const std::array<std::uint8_t, AESGCMIV::byteCount> zeroIV{};
 
-ByteView slice(const QByteArray& data, qsizetype offset, qsizetype size) {
-    return ByteView(reinterpret_cast<const std::uint8_t*>(data.constData()) + offset,
-                    static_cast<std::size_t>(size));
-}
-
 } // namespace
 
 S4Type3Record::S4Type3Record()
@@ -39,9 +34,9 @@ S4Type3Record::S4Type3Record(const QByteArray& data)
     const qsizetype count = (data.size() - fixedSize) / keySize;
     previousIdentites.reserve(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        previousIdentites.emplace_back(slice(data, aadSize + i * keySize, keySize));
+        previousIdentites.emplace_back(s4::slice(data, aadSize + i * keySize, keySize));
     }
-    verificationTag = AESGCMAuthTag(slice(data, aadSize + count * keySize, AESGCMAuthTag::byteCount));
+    verificationTag = AESGCMAuthTag(s4::slice(data, aadSize + count * keySize, AESGCMAuthTag::byteCount));
 }
 
 std::optional<QByteArray> S4Type3Record::aad() const {

@@ -3,12 +3,15 @@
 // Byte images of S4 blocks and containers for the identity tests.
 
 #include "identity/EnScrypt.h"
+#include "identity/ProgressIndicator.h"
 #include "identity/S4Identity.h"
 #include "identity/SQRLAESGCM.h"
+#include "platform/NotificationCenter.h"
 
 #include <chrono>
 #include <memory>
 #include <QByteArray>
+#include <QStringList>
 
 namespace signet::fixtures {
 
@@ -70,6 +73,27 @@ inline EnScrypt::Clock jumpingClock() {
         return *now;
     };
 }
+
+// The texts of the progress indicator notifications posted on this thread while it lives.
+class ProgressTexts {
+public:
+    ProgressTexts()
+        : observation_(NotificationCenter::defaultCenter().addObserver(
+              QString::fromLatin1(precentProgressIndicatorName), [this](const Notification& n) {
+                  const auto payload = std::any_cast<ProgressIndicatorPayload>(n.object);
+                  if (payload.second) {
+                      texts_ << *payload.second;
+                  }
+              })) {}
+    ProgressTexts(const ProgressTexts&) = delete;
+    ProgressTexts& operator=(const ProgressTexts&) = delete;
+
+    [[nodiscard]] const QStringList& texts() const { return texts_; }
+
+private:
+    QStringList texts_;
+    NotificationObservation observation_;
+};
 
 // A type-3 block whose keys are sealed under imk, as another client would have made it.
 inline QByteArray sealedType3Bytes(const QByteArray& imk, const QByteArray& plainKeys, int edition) {

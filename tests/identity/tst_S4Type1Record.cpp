@@ -93,14 +93,7 @@ void TestS4Type1Record::creation() {
 }
 
 void TestS4Type1Record::creationNotifiesAndCachesOnlyWhenAsked() {
-    QStringList texts;
-    const NotificationObservation observation = NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(precentProgressIndicatorName), [&](const Notification& n) {
-            const auto payload = std::any_cast<ProgressIndicatorPayload>(n.object);
-            if (payload.second) {
-                texts << *payload.second;
-            }
-        });
+    const ProgressTexts progress;
     int calls = 0;
     S4Type1Record::setDevelopedPasswordCache([&](const SecureBytes&, const TkProgress::Ptr&) { ++calls; });
     QVERIFY(S4Type1Record::create(identityUnlockKey, QStringLiteral("pw"), false, {}, jumpingClock()));
@@ -110,7 +103,7 @@ void TestS4Type1Record::creationNotifiesAndCachesOnlyWhenAsked() {
     S4Type1Record::setDevelopedPasswordCache({});
     // Without an installed cache, creation goes on.
     QVERIFY(S4Type1Record::create(identityUnlockKey, QStringLiteral("pw"), true, {}, jumpingClock()));
-    QCOMPARE(texts, QStringList(3, QStringLiteral("Expanding Password")));
+    QCOMPARE(progress.texts(), QStringList(3, QStringLiteral("Expanding Password")));
 }
 
 void TestS4Type1Record::blocksDoNotShareSaltOrIV() {

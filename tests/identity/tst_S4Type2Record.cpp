@@ -37,17 +37,10 @@ private:
 };
 
 void TestS4Type2Record::initTestCase() {
-    QStringList texts;
-    const NotificationObservation observation = NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(precentProgressIndicatorName), [&](const Notification& n) {
-            const auto payload = std::any_cast<ProgressIndicatorPayload>(n.object);
-            if (payload.second) {
-                texts << *payload.second;
-            }
-        });
+    const ProgressTexts progress;
     block_ = S4Type2Record::create(rescueCode, {}, jumpingClock());
     QVERIFY(block_);
-    QCOMPARE(texts, QStringList{"Expanding Rescue Code"});
+    QCOMPARE(progress.texts(), QStringList{"Expanding Rescue Code"});
     QCOMPARE(block_->length, 73);
     QCOMPARE(block_->type, 2);
     QCOMPARE(block_->scryptLogNFactor, 9);
