@@ -2,23 +2,18 @@
 
 #include "platform/EciesCipher.h"
 #include "platform/SecretServiceKeyServices.h"
+#include "platform/SharedInstance_p.h"
 
 #include <algorithm>
-#include <mutex>
 #include <openssl/crypto.h>
 
 namespace signet {
 
 namespace {
 
-std::mutex& sharedMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<KeyServices>& sharedSlot() {
-    static std::shared_ptr<KeyServices> services;
-    return services;
+SharedInstance<KeyServices>& sharedInstance() {
+    static SharedInstance<KeyServices> instance;
+    return instance;
 }
 
 PlatformError statusError(OSStatus status, const QString& description) {
@@ -77,17 +72,11 @@ bool isPrivate(const KeyReference& key) {
 } // namespace
 
 std::shared_ptr<KeyServices> KeyServices::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<SecretServiceKeyServices>();
-    }
-    return slot;
+    return sharedInstance().get<SecretServiceKeyServices>();
 }
 
 void KeyServices::setSharedForTesting(std::shared_ptr<KeyServices> services) {
-    std::lock_guard lock(sharedMutex());
-    sharedSlot() = std::move(services);
+    sharedInstance().set(std::move(services));
 }
 
 std::optional<PlatformError> KeyServices::authorizeUse(const KeyReference& key) {
