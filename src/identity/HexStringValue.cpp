@@ -91,27 +91,15 @@ std::optional<QString> HexStringValue::stringFromJson(const QJsonValue& value) {
 }
 
 std::optional<ed25519key> ed25519key::fromJson(const QJsonValue& value) {
-    const auto text = stringFromJson(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    return fromString(*text);
+    return fromJsonAs<ed25519key>(value);
 }
 
 std::optional<AESGCMIV> AESGCMIV::fromJson(const QJsonValue& value) {
-    const auto text = stringFromJson(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    return fromString(*text);
+    return fromJsonAs<AESGCMIV>(value);
 }
 
 std::optional<AESGCMAuthTag> AESGCMAuthTag::fromJson(const QJsonValue& value) {
-    const auto text = stringFromJson(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    return fromString(*text);
+    return fromJsonAs<AESGCMAuthTag>(value);
 }
 
 } // namespace signet

@@ -50,6 +50,15 @@ protected:
     // The "string" of a keyed record; nothing when it is missing or not a text.
     [[nodiscard]] static std::optional<QString> stringFromJson(const QJsonValue& value);
 
+    // The keyed record read as a Value; its text is not checked.
+    template <class Value> [[nodiscard]] static std::optional<Value> fromJsonAs(const QJsonValue& value) {
+        const auto text = stringFromJson(value);
+        if (!text) {
+            return std::nullopt;
+        }
+        return Value::fromString(*text);
+    }
+
 private:
     SecureBytes text_;
 };
