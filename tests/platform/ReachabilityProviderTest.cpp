@@ -1,7 +1,7 @@
+#include "platform/ReachabilityProvider.h"
 #include "platform/Dispatch.h"
 #include "platform/FakeReachabilityProvider.h"
 #include "platform/ReachabilityFlags.h"
-#include "platform/ReachabilityProvider.h"
 
 #include <QNetworkInformation>
 #include <QTest>

@@ -1,8 +1,8 @@
+#include "shared/Reachability.h"
 #include "platform/Dispatch.h"
 #include "platform/FakeReachabilityProvider.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReachabilityFlags.h"
-#include "shared/Reachability.h"
 #include "shared/ReachabilityError.h"
 
 #include <QTest>

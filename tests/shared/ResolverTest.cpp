@@ -1,6 +1,6 @@
+#include "shared/Resolver.h"
 #include "shared/Injected.h"
 #include "shared/LazyInjected.h"
-#include "shared/Resolver.h"
 #include "shared/ResolverRegistering.h"
 #include "shared/ResolverScopeCache.h"
 

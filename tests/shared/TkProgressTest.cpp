@@ -1,5 +1,5 @@
-#include "platform/Dispatch.h"
 #include "shared/TkProgress.h"
+#include "platform/Dispatch.h"
 
 #include <limits>
 #include <QTest>
