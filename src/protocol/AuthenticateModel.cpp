@@ -1,6 +1,7 @@
 #include "protocol/AuthenticateModel.h"
 
 #include "identity/ProgressIndicator.h"
+#include "identity/URLQuery.h"
 #include "keeping/Client.h"
 #include "keeping/S4Type1Unlock.h"
 #include "platform/AuthenticationContext.h"
@@ -66,6 +67,19 @@ bool isIPMismatch(TIF flags) {
     return flags.contains(TIF::SQRL_CMD_FAIL) && !flags.contains(TIF::SQRL_IP_MATCHED);
 }
 
+// What both kinds of reply are read for first: a transient error is retried unless the last
+// reply failed the same way, and a failure without matching IPs ends the login.
+std::optional<TransactionState> transientOrIPFailure(TIF flags, const std::optional<SQRLResponse>& last) {
+    if (isTransientFailure(flags)) {
+        if (last && last->tif == flags)
+            return errorState(AuthenticateModelError::Code::StaleNut);
+        return TransactionState(Kind::Retry);
+    }
+    if (isIPMismatch(flags))
+        return errorState(AuthenticateModelError::Code::ClientAndBrowserIPMissmatch);
+    return std::nullopt;
+}
+
 std::optional<QUrl> parsedURL(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
@@ -77,7 +91,7 @@ std::optional<QUrl> parsedURL(const std::optional<QString>& text) {
 
 // The "can" value of a browser's link: base64url of the cancel address.
 std::optional<QUrl> decodedCancelURL(const URLComponents& link) {
-    std::optional<QString> can = sqrlQueryValue(link, QStringLiteral("can"));
+    std::optional<QString> can = queryValue(link, QStringLiteral("can"));
     if (!can)
         return std::nullopt;
     QString text = *can;
@@ -334,7 +348,7 @@ void AuthenticateModel::didReceiveBrowserRequest(const URLComponents& link, cons
     }
     // Only a request for one of this login's nuts is kept; any other is answered at once.
     auto& pile = transactionStruct_.nutPile;
-    const auto nut = sqrlQueryValue(link, QStringLiteral("nut"));
+    const auto nut = queryValue(link, QStringLiteral("nut"));
     const auto cluster = std::find_if(pile.begin(), pile.end(), [&](const TransactionStructure::Cluster& c) {
         return hasSameNut(c.sqrlURL, link);
     });
@@ -459,14 +473,8 @@ void AuthenticateModel::recordResponse(const SQRLResponse& response) {
 TransactionState AuthenticateModel::stateAfterQueryResponse(const SQRLResponse& response) {
     recordResponse(response);
     const TIF flags = response.tif;
-    const auto& last = transactionStruct_.lastResponse;
-    if (isTransientFailure(flags)) {
-        if (last && last->tif == flags)
-            return errorState(AuthenticateModelError::Code::StaleNut);
-        return TransactionState(Kind::Retry);
-    }
-    if (isIPMismatch(flags))
-        return errorState(AuthenticateModelError::Code::ClientAndBrowserIPMissmatch);
+    if (auto failed = transientOrIPFailure(flags, transactionStruct_.lastResponse))
+        return std::move(*failed);
     if (flags.contains(TIF::SQRL_IDENTITY_SUPERSEDED))
         return errorState(AuthenticateModelError::Code::SupersededIdentity);
     if (flags.contains(TIF::SQRL_CMD_FAIL))
@@ -496,14 +504,8 @@ TransactionState AuthenticateModel::stateAfterQueryResponse(const SQRLResponse& 
 TransactionState AuthenticateModel::stateAfterIdentResponse(const SQRLResponse& response) {
     recordResponse(response);
     const TIF flags = response.tif;
-    const auto& last = transactionStruct_.lastResponse;
-    if (isTransientFailure(flags)) {
-        if (last && last->tif == flags)
-            return errorState(AuthenticateModelError::Code::StaleNut);
-        return TransactionState(Kind::Retry);
-    }
-    if (isIPMismatch(flags))
-        return errorState(AuthenticateModelError::Code::ClientAndBrowserIPMissmatch);
+    if (auto failed = transientOrIPFailure(flags, transactionStruct_.lastResponse))
+        return std::move(*failed);
     if (flags.contains(TIF::SQRL_CMD_FAIL))
         return commandFailed(flags);
     // Only a web address may be handed to the browser.

@@ -1,5 +1,6 @@
 #include "protocol/TransactionStructure.h"
 
+#include "identity/URLQuery.h"
 #include "protocol/TransactionStructure_p.h"
 
 namespace signet {
@@ -20,7 +21,7 @@ const char* codeName(TransactionStructure::Errors::Code code) {
 }
 
 std::optional<QUrl> cancelURLOf(const URLComponents& link) {
-    const auto can = sqrlQueryValue(link, QStringLiteral("can"));
+    const auto can = queryValue(link, QStringLiteral("can"));
     if (!can || can->isEmpty())
         return std::nullopt;
     const QUrl url(*can, QUrl::StrictMode);

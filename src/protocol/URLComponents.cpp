@@ -12,7 +12,7 @@ std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString) {
     const QUrl parsed(sqrlString, QUrl::StrictMode);
     if (!parsed.isValid())
         return std::nullopt;
-    if (!sqrlQueryValue(parsed, QStringLiteral("nut")))
+    if (!queryValue(parsed, QStringLiteral("nut")))
         return std::nullopt;
     if (parsed.scheme().isEmpty())
         return std::nullopt;
@@ -21,10 +21,6 @@ std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString) {
     if (colon < 0 || QStringView(sqrlString).left(colon) != QLatin1String("sqrl"))
         return std::nullopt;
     return QUrl(sqrlString, QUrl::StrictMode);
-}
-
-std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name) {
-    return queryValue(link, name);
 }
 
 std::optional<QString> serverText(const URLComponents& link) {
@@ -51,8 +47,8 @@ URLComponents nextSQRLURL(const URLComponents& link, const QString& qry) {
 }
 
 bool hasSameNut(const URLComponents& link, const URLComponents& other) {
-    const auto a = sqrlQueryValue(link, QStringLiteral("nut"));
-    const auto b = sqrlQueryValue(other, QStringLiteral("nut"));
+    const auto a = queryValue(link, QStringLiteral("nut"));
+    const auto b = queryValue(other, QStringLiteral("nut"));
     if (!a && !b)
         return true;
     if (!a || !b)

@@ -25,10 +25,6 @@ private:
 // required.
 [[nodiscard]] std::optional<URLComponents> sqrlURLComponents(const QString& sqrlString);
 
-// The value of the first query item called name; absent when there is no such item or it has no
-// "=". Later items of the same name are never looked at.
-[[nodiscard]] std::optional<QString> sqrlQueryValue(const URLComponents& link, const QString& name);
-
 // scheme "://" host [":" port] path "?" query, with host, path and query as the link carries them
 // (percent escapes kept), so that it equals the link text the site issued. Absent without scheme,
 // host or query.

@@ -1,3 +1,4 @@
+#include "identity/URLQuery.h"
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "protocol/SQRLHTTPTransport.h"
@@ -149,7 +150,7 @@ void TestSQRLHTTPTransport::postsToHttpsFormWithHeaders() {
     QCOMPARE(requests.size(), std::size_t(1));
     const auto& seen = requests.front();
     QCOMPARE(seen.path, QStringLiteral("/sqrl"));
-    QCOMPARE(seen.nut, *sqrlQueryValue(QUrl(link), "nut"));
+    QCOMPARE(seen.nut, *queryValue(QUrl(link), "nut"));
     QCOMPARE(seen.userAgent, QStringLiteral("Signet test agent 1.0"));
     QCOMPARE(seen.contentType, QStringLiteral("application/x-www-form-urlencoded"));
     QCOMPARE(seen.body, body.toUtf8());

@@ -1,3 +1,4 @@
+#include "identity/URLQuery.h"
 #include "platform/FakeReachabilityProvider.h"
 #include "platform/ReachabilityFlags.h"
 #include "protocol/TransactionStructure.h"
@@ -92,7 +93,7 @@ void TestTransactionStructure::stashAppendsNextNut() {
     QCOMPARE(second.host(), QStringLiteral("example.com"));
     QCOMPARE(second.port(), 8443);
     QCOMPARE(second.path(), QStringLiteral("/cli.sqrl"));
-    QCOMPARE(sqrlQueryValue(second, "nut"), std::optional<QString>("def"));
+    QCOMPARE(queryValue(second, "nut"), std::optional<QString>("def"));
     QVERIFY(t.stagedResponse);
     QVERIFY(!t.lastResponse);
     QCOMPARE(t.commitStagedResponse(), std::optional(second));

@@ -1,3 +1,4 @@
+#include "identity/URLQuery.h"
 #include "protocol/URLComponents.h"
 
 #include <QTest>
@@ -73,7 +74,7 @@ void TestURLComponents::nutValue() {
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(std::optional<QString>, value);
-    QCOMPARE(sqrlQueryValue(QUrl(text), name), value);
+    QCOMPARE(queryValue(QUrl(text), name), value);
 }
 
 void TestURLComponents::serverText_data() {
