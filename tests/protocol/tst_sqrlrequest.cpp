@@ -44,6 +44,17 @@ template <typename E> std::optional<E> errorOf(std::exception_ptr error) {
     return std::nullopt;
 }
 
+// Gives the site an account for the identity behind the master and lock keys; returns its idk and
+// the account.
+std::pair<QString, TestSQRLSite::Account> addAccountFor(TestSQRLSite& site, const QByteArray& masterKey,
+                                                        const QByteArray& lockKey) {
+    const QString idk = FixtureIdentity::sitePublicKey(masterKey, "127.0.0.1");
+    const auto keys = FixtureIdentity::serverUnlockKeys(lockKey);
+    const TestSQRLSite::Account account{keys.first, keys.second};
+    site.addAccount(idk, account);
+    return {idk, account};
+}
+
 } // namespace
 
 class TestSQRLRequest : public QObject {
@@ -253,9 +264,7 @@ void TestSQRLRequest::returningUserLogin() {
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(Scenario::ReturningUser);
-    const QString idk = FixtureIdentity::sitePublicKey(fixture.identityMasterKey, "127.0.0.1");
-    const auto keys = FixtureIdentity::serverUnlockKeys(fixture.identityLockKey);
-    site.addAccount(idk, {keys.first, keys.second});
+    const auto [idk, account] = addAccountFor(site, fixture.identityMasterKey, fixture.identityLockKey);
     TransactionStructure transaction = transactionFor(site.issueLink());
 
     const StepResult query = step(Cmd::query, transaction);
@@ -271,7 +280,7 @@ void TestSQRLRequest::returningUserLogin() {
     QVERIFY(!seen[1].client.contains("suk") && !seen[1].client.contains("vuk"));
     QVERIFY(seen[1].serverMatches);
     QCOMPARE(seen[1].ids, Check::Valid);
-    QCOMPARE(site.account(idk)->suk, keys.first);
+    QCOMPARE(site.account(idk)->suk, account.suk);
 }
 
 void TestSQRLRequest::previousIdentityLogin() {
@@ -280,17 +289,16 @@ void TestSQRLRequest::previousIdentityLogin() {
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(Scenario::PreviousIdentityKnown);
-    const QString pidk = FixtureIdentity::sitePublicKey(fixture.previousMasterKey(1), "127.0.0.1");
+    const auto [pidk, account] =
+        addAccountFor(site, fixture.previousMasterKey(1), fixture.previousLockKey(1));
     const QString idk = FixtureIdentity::sitePublicKey(fixture.identityMasterKey, "127.0.0.1");
-    const auto keys = FixtureIdentity::serverUnlockKeys(fixture.previousLockKey(1));
-    site.addAccount(pidk, {keys.first, keys.second});
     TransactionStructure transaction = transactionFor(site.issueLink());
     QCOMPARE(transaction.totalArchivedIdenties, 2);
 
     const StepResult query = step(Cmd::query, transaction);
     QVERIFY(query.reply);
     QCOMPARE(query.reply->tif, TIF(0x006));
-    QCOMPARE(query.reply->suk, std::optional(b64(keys.first)));
+    QCOMPARE(query.reply->suk, std::optional(b64(account.suk)));
     transaction.stash(*query.reply);
     const StepResult ident = step(Cmd::ident, transaction);
     QVERIFY(ident.reply);
@@ -315,9 +323,7 @@ void TestSQRLRequest::questionAnswerIsSent() {
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(Scenario::QuestionWithTwoButtons);
-    const QString idk = FixtureIdentity::sitePublicKey(fixture.identityMasterKey, "127.0.0.1");
-    const auto keys = FixtureIdentity::serverUnlockKeys(fixture.identityLockKey);
-    site.addAccount(idk, {keys.first, keys.second});
+    addAccountFor(site, fixture.identityMasterKey, fixture.identityLockKey);
     TransactionStructure transaction = transactionFor(site.issueLink());
 
     const StepResult query = step(Cmd::query, transaction);
