@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationController.h"
 
+#include "platform/ui/LiveViewControllers_p.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -46,11 +47,7 @@ NavigationBar& NavigationController::navigationBar() {
 }
 
 std::vector<ViewController*> NavigationController::viewControllers() const {
-    std::vector<ViewController*> result;
-    for (const auto& c : stack_)
-        if (c)
-            result.push_back(c.data());
-    return result;
+    return liveViewControllers(stack_);
 }
 
 ViewController* NavigationController::topViewController() const {

@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/ui/LiveViewControllers_p.h"
 #include "platform/ui/TabBarItem.h"
 
 #include <QStackedWidget>
@@ -45,11 +46,7 @@ void TabBarController::setTabBarTranslucent(bool translucent) {
 }
 
 std::vector<ViewController*> TabBarController::viewControllers() const {
-    std::vector<ViewController*> result;
-    for (const auto& c : tabs_)
-        if (c)
-            result.push_back(c.data());
-    return result;
+    return liveViewControllers(tabs_);
 }
 
 ViewController* TabBarController::selectedViewController() const {

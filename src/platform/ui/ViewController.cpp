@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/Logger.h"
+#include "platform/ui/LiveViewControllers_p.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PresentationHost_p.h"
@@ -116,11 +117,7 @@ TabBarItem& ViewController::tabBarItem() {
 }
 
 std::vector<ViewController*> ViewController::childViewControllers() const {
-    std::vector<ViewController*> result;
-    for (const auto& child : children_)
-        if (child)
-            result.push_back(child.data());
-    return result;
+    return liveViewControllers(children_);
 }
 
 NavigationController* ViewController::navigationController() const {
