@@ -29,4 +29,10 @@ bool BrowserOpener::isWebAddress(const QUrl& url) {
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
+void BrowserOpener::launchIfInstalled(BrowserProgram program, const QUrl& url) {
+    if (!isInstalled(program) || !isWebAddress(url))
+        return;
+    (void)launch(program, url);
+}
+
 } // namespace signet

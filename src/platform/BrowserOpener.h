@@ -28,6 +28,9 @@ public:
     // Starts the program with the address as its one argument, no shell; false when it could
     // not be started.
     virtual bool launch(BrowserProgram program, const QUrl& url) = 0;
+    // Starts the program with the address when the program is installed and the address is a web
+    // address; does nothing otherwise.
+    void launchIfInstalled(BrowserProgram program, const QUrl& url);
 };
 
 } // namespace signet

@@ -9,9 +9,7 @@ bool OpenInChromeController::isCallbackAvailable() const {
 }
 
 void OpenInChromeController::open(const QUrl& url) const {
-    if (!isCallbackAvailable() || !BrowserOpener::isWebAddress(url))
-        return;
-    (void)BrowserOpener::shared().launch(BrowserProgram::Chrome, url);
+    BrowserOpener::shared().launchIfInstalled(BrowserProgram::Chrome, url);
 }
 
 } // namespace signet

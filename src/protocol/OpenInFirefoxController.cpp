@@ -9,9 +9,7 @@ bool OpenInFirefoxController::isFirefoxInstalled() const {
 }
 
 void OpenInFirefoxController::open(const QUrl& url) const {
-    if (!isFirefoxInstalled() || !BrowserOpener::isWebAddress(url))
-        return;
-    (void)BrowserOpener::shared().launch(BrowserProgram::Firefox, url);
+    BrowserOpener::shared().launchIfInstalled(BrowserProgram::Firefox, url);
 }
 
 } // namespace signet
