@@ -2,6 +2,7 @@
 #include "platform/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "protocol/SQRLHTTPTransport.h"
+#include "support/ExceptionOf.h"
 #include "support/TestSQRLSite.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <sodium.h>
 
 using namespace signet;
+using testsite::exceptionOf;
 using testsite::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
 
@@ -54,28 +56,6 @@ struct Outcome {
         };
     }
 };
-
-std::optional<SQRLHTTPError> httpError(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const SQRLHTTPError& e) {
-        return e;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-std::optional<SQRLResponseError::Code> responseError(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const SQRLResponseError& e) {
-        return e.code();
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -193,7 +173,9 @@ void TestSQRLHTTPTransport::replyErrors() {
     post(link, signedQueryBody(link), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
     QVERIFY(!outcome.reply);
-    QCOMPARE(responseError(outcome.error), std::optional(error));
+    const auto failure = exceptionOf<SQRLResponseError>(outcome.error);
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), error);
 }
 
 void TestSQRLHTTPTransport::httpStatus_data() {
@@ -214,7 +196,7 @@ void TestSQRLHTTPTransport::httpStatus() {
     Outcome outcome;
     post(link, signedQueryBody(link), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
-    const auto error = httpError(outcome.error);
+    const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::UnsupportedHTTPResponse);
     QCOMPARE(error->response()->statusCode, status);
@@ -229,7 +211,7 @@ void TestSQRLHTTPTransport::certificateOfAnotherCAIsRefused() {
     Outcome outcome;
     post(link, signedQueryBody(link), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
-    const auto error = httpError(outcome.error);
+    const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->serverError());
@@ -262,7 +244,7 @@ void TestSQRLHTTPTransport::redirects() {
         QCOMPARE(requests[1].body, body.toUtf8());
         QCOMPARE(requests[1].ids, TestSQRLSite::Check::Valid);
     } else {
-        const auto error = httpError(outcome.error);
+        const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
         QVERIFY(error);
         QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
         QCOMPARE(requests.size(), std::size_t(1));
@@ -283,7 +265,7 @@ void TestSQRLHTTPTransport::refusedConnection() {
     Outcome outcome;
     post(link, "client=x&", outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
-    const auto error = httpError(outcome.error);
+    const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->localizedDescription());
@@ -312,7 +294,7 @@ void TestSQRLHTTPTransport::timeouts() {
     post(link, signedQueryBody(link), outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
     QVERIFY2(clock.elapsed() < 2500, "the time-out did not end the request");
-    const auto error = httpError(outcome.error);
+    const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->serverError());
@@ -324,7 +306,7 @@ void TestSQRLHTTPTransport::linkWithoutHostIsNotSent() {
     Outcome outcome;
     post("sqrl:?nut=abc", "client=x&", outcome);
     QCOMPARE(outcome.calls.load(), 1);
-    const auto error = httpError(outcome.error);
+    const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
 }

@@ -1,4 +1,5 @@
 #include "protocol/SQRLHTTPTransport.h"
+#include "support/ExceptionOf.h"
 #include "support/TestSQRLSite.h"
 
 #include <atomic>
@@ -38,12 +39,10 @@ void TestSQRLHTTPTransportTimeout::silentSiteEndsAfterSevenSeconds() {
     QTRY_COMPARE_WITH_TIMEOUT(calls.load(), 1, 11000);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 6500 && elapsed < 10000, qPrintable(QString::number(elapsed)));
-    try {
-        std::rethrow_exception(error);
-    } catch (const SQRLHTTPError& e) {
-        QCOMPARE(e.code(), SQRLHTTPError::Code::NoResponseCode);
-        QVERIFY(e.serverError());
-    }
+    const auto failure = testsite::exceptionOf<SQRLHTTPError>(error);
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), SQRLHTTPError::Code::NoResponseCode);
+    QVERIFY(failure->serverError());
     site.stop();
     QCOMPARE(calls.load(), 1);
 }

@@ -6,6 +6,7 @@
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLRequest.h"
 #include "protocol/SQRLRequestStep.h"
+#include "support/ExceptionOf.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestSQRLSite.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace signet;
+using testsite::exceptionOf;
 using testsite::FixtureIdentity;
 using testsite::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
@@ -32,17 +34,6 @@ struct StepResult {
     std::exception_ptr error;
     int updates = 0;
 };
-
-template <typename E> std::optional<E> errorOf(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E& e) {
-        return e;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 // Gives the site an account for the identity behind the master and lock keys; returns its idk and
 // the account.
@@ -394,7 +385,7 @@ void TestSQRLRequest::stepFailsBeforePosting() {
     empty.nutPile.clear();
     StepResult result = step(Cmd::query, empty);
     QCOMPARE(result.updates, 1);
-    QCOMPARE(errorOf<TransactionStructure::Errors>(result.error)->code(),
+    QCOMPARE(exceptionOf<TransactionStructure::Errors>(result.error).value().code(),
              TransactionStructure::Errors::Code::UnableToGetSQRLURL);
 
     TransactionStructure noHost(QUrl("sqrl:?nut=abc"), true);
@@ -404,7 +395,8 @@ void TestSQRLRequest::stepFailsBeforePosting() {
     Client::shared().setSecureStorage(SecureStorage{});
     TransactionStructure locked = transactionFor(site.issueLink());
     result = step(Cmd::query, locked);
-    QCOMPARE(errorOf<SecureStorage::SecureStoreError>(result.error)->code(), StoreCode::CannnotDeriveIDK);
+    QCOMPARE(exceptionOf<SecureStorage::SecureStoreError>(result.error).value().code(),
+             StoreCode::CannnotDeriveIDK);
     QVERIFY(site.requests().empty());
 }
 
