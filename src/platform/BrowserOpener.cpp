@@ -1,27 +1,25 @@
 #include "platform/BrowserOpener.h"
 
+#include "platform/SharedInstance_p.h"
 #include "platform/SystemBrowserOpener.h"
 
 namespace signet {
 
 namespace {
 
-std::shared_ptr<BrowserOpener>& installed() {
-    static std::shared_ptr<BrowserOpener> opener;
+SharedInstance<BrowserOpener>& installed() {
+    static SharedInstance<BrowserOpener> opener;
     return opener;
 }
 
 } // namespace
 
 BrowserOpener& BrowserOpener::shared() {
-    static SystemBrowserOpener system;
-    if (installed())
-        return *installed();
-    return system;
+    return *installed().get<SystemBrowserOpener>();
 }
 
 void BrowserOpener::setSharedForTesting(std::shared_ptr<BrowserOpener> opener) {
-    installed() = std::move(opener);
+    installed().set(std::move(opener));
 }
 
 bool BrowserOpener::isWebAddress(const QUrl& url) {
