@@ -7,7 +7,7 @@
 #include "identity/ProgressIndicator.h"
 #include "identity/ScryptWorkspace.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "shared/TkProgress.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/AlertPresenter.h"
 
-#include "platform/Bundle.h"
-#include "platform/ui/AlertController.h"
+#include "platform/runtime/Bundle.h"
+#include "uikit/AlertController.h"
 
 namespace signet {
 

@@ -1,6 +1,6 @@
 #include "app/AppCoordinator.h"
 
-#include "platform/ui/NavigationController.h"
+#include "uikit/NavigationController.h"
 
 namespace signet {
 

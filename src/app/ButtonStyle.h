@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/StateColors.h"
-#include "platform/ui/EdgeInsets.h"
+#include "uikit/EdgeInsets.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 #include "app/CopyableLabel.h"
 
 #include "app/CopySupport_p.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
+#include "uikit/LongPressGestureRecognizer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/DismissPresented_p.h"
 
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "uikit/ViewController.h"
+#include "uikit/Window.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #include "app/TextFitting.h"
 
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewStyle.h"
+#include "uikit/TextView.h"
+#include "uikit/ViewStyle.h"
 
 #include <QFontMetricsF>
 

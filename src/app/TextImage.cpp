@@ -1,7 +1,7 @@
 #include "app/TextImage.h"
 
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewStyle.h"
+#include "uikit/Screen.h"
+#include "uikit/ViewStyle.h"
 
 #include <cmath>
 #include <QFontMetricsF>

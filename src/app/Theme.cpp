@@ -1,8 +1,8 @@
 #include "app/Theme.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/SystemColor.h"
+#include "uikit/Button.h"
+#include "uikit/NavigationBar.h"
+#include "uikit/SystemColor.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "app/Toast.h"
 
-#include "platform/ui/MainThread.h"
-#include "platform/ui/SystemColor.h"
-#include "platform/ui/ViewController.h"
+#include "uikit/MainThread.h"
+#include "uikit/SystemColor.h"
+#include "uikit/ViewController.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ScreenReference.h"
+#include "uikit/ScreenReference.h"
 #include <chrono>
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/ZyBaseUIButton.h"
 
-#include "platform/ui/SystemColor.h"
+#include "uikit/SystemColor.h"
 
 namespace signet {
 

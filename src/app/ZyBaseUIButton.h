@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "uikit/Button.h"
 
 namespace signet {
 

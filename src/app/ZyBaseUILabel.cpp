@@ -1,7 +1,7 @@
 #include "app/ZyBaseUILabel.h"
 
 #include "app/Theme.h"
-#include "platform/ui/SystemColor.h"
+#include "uikit/SystemColor.h"
 
 namespace signet {
 

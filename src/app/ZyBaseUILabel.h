@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Label.h"
+#include "uikit/Label.h"
 
 namespace signet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Slider.h"
+#include "uikit/Slider.h"
 
 namespace signet {
 

@@ -1,10 +1,10 @@
 #include "app/ZyBaseViewController.h"
 
-#include "platform/Logger.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/SystemColor.h"
-#include "platform/ui/TypeName.h"
-#include "platform/ui/ViewStyle.h"
+#include "platform/runtime/Logger.h"
+#include "uikit/StackView.h"
+#include "uikit/SystemColor.h"
+#include "uikit/TypeName.h"
+#include "uikit/ViewStyle.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/StackView.h"
-#include "platform/ui/ViewController.h"
+#include "uikit/StackView.h"
+#include "uikit/ViewController.h"
 
 #include <QPointer>
 

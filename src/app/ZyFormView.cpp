@@ -1,10 +1,10 @@
 #include "app/ZyFormView.h"
 
-#include "platform/ui/KeyboardNotifications.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "uikit/KeyboardNotifications.h"
+#include "uikit/Screen.h"
+#include "uikit/ScrollView.h"
+#include "uikit/StackView.h"
+#include "uikit/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <QApplication>

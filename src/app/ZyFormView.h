@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/StackView.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "uikit/ScrollView.h"
+#include "uikit/StackView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/ZyPageViewController.h"
 
 #include "app/Theme.h"
-#include "platform/ui/ViewStyle.h"
+#include "uikit/ViewStyle.h"
 
 namespace signet {
 

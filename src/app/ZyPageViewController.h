@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/PageViewController.h"
+#include "uikit/PageViewController.h"
 
 namespace signet {
 

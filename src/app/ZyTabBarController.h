@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TabBarController.h"
+#include "uikit/TabBarController.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TextView.h"
+#include "uikit/TextView.h"
 
 namespace signet {
 

@@ -1,6 +1,6 @@
 #include "identity/ProgressIndicator.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 namespace signet {
 

@@ -2,7 +2,7 @@
 
 #include "identity/Sodium_p.h"
 
-#include "platform/Gcm.h"
+#include "platform/crypto/Gcm.h"
 #include "shared/LogCategories.h"
 
 #include <cstring>

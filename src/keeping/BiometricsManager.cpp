@@ -1,7 +1,7 @@
 #include "keeping/BiometricsManager.h"
 
 #include "keeping/Biometrics.h"
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 
 namespace signet {
 

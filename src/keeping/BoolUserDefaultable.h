@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
+#include "platform/runtime/UserDefaults.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "keeping/EllipticCurveKeyPairAccessControl.h"
 
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/KeyServices.h"
+#include "platform/keychain/KeyServices.h"
 
 namespace signet::EllipticCurveKeyPair {
 

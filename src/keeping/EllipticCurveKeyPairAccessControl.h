@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyAccessControl.h"
+#include "platform/keychain/KeyAccessControl.h"
 
 #include <cstdint>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keeping/EllipticCurveKeyPairAccessControl.h"
-#include "platform/KeyServices.h"
+#include "platform/keychain/KeyServices.h"
 
 #include <optional>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "keeping/EllipticCurveKeyPairDevice.h"
 
-#include "platform/AuthenticationContext.h"
+#include "platform/presence/AuthenticationContext.h"
 
 namespace signet::EllipticCurveKeyPair {
 

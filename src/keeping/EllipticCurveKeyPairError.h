@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/KeyStatus.h"
-#include "platform/PlatformError.h"
+#include "platform/keychain/KeyStatus.h"
+#include "platform/keychain/PlatformError.h"
 
 #include <exception>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPair_p.h"
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/KeyAttributes.h"
-#include "platform/KeyServices.h"
+#include "platform/keychain/KeyAttributes.h"
+#include "platform/keychain/KeyServices.h"
 
 #include <array>
 

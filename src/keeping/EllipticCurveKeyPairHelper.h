@@ -4,7 +4,7 @@
 #include "keeping/EllipticCurveKeyPairConfig.h"
 #include "keeping/EllipticCurveKeyPairPrivateKey.h"
 #include "keeping/EllipticCurveKeyPairPublicKey.h"
-#include "platform/AuthenticationContext.h"
+#include "platform/presence/AuthenticationContext.h"
 
 #include <memory>
 #include <QByteArray>

@@ -2,8 +2,8 @@
 
 #include "keeping/EllipticCurveKeyPair_p.h"
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/KeyAttributes.h"
-#include "platform/KeyServices.h"
+#include "platform/keychain/KeyAttributes.h"
+#include "platform/keychain/KeyServices.h"
 
 namespace signet::EllipticCurveKeyPair {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/KeyAccessControl.h"
-#include "platform/KeyReference.h"
+#include "platform/keychain/KeyAccessControl.h"
+#include "platform/keychain/KeyReference.h"
 
 #include <optional>
 #include <QString>

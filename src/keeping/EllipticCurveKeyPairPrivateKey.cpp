@@ -1,6 +1,6 @@
 #include "keeping/EllipticCurveKeyPairPrivateKey.h"
 
-#include "platform/KeyAttributes.h"
+#include "platform/keychain/KeyAttributes.h"
 
 namespace signet::EllipticCurveKeyPair {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keeping/EllipticCurveKeyPairKey.h"
-#include "platform/AuthenticationContext.h"
+#include "platform/presence/AuthenticationContext.h"
 
 namespace signet::EllipticCurveKeyPair {
 

@@ -2,7 +2,7 @@
 
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/KeyServices.h"
+#include "platform/keychain/KeyServices.h"
 
 namespace signet::EllipticCurveKeyPair {
 

@@ -2,9 +2,9 @@
 
 #include "identity/KeyedDecodingError.h"
 #include "keeping/ZyKeychain.h"
-#include "platform/KeychainError.h"
-#include "platform/KeychainItemStore.h"
-#include "platform/Logger.h"
+#include "platform/keychain/KeychainError.h"
+#include "platform/keychain/KeychainItemStore.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LogCategories.h"
 
 #include <QJsonArray>

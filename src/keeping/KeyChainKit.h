@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/KeychainError.h"
-#include "platform/KeychainItemStore.h"
-#include "platform/KeyedArchive.h"
+#include "platform/keychain/KeychainError.h"
+#include "platform/keychain/KeychainItemStore.h"
+#include "platform/keychain/KeyedArchive.h"
 
 #include <exception>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairDevice.h"
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 
 #include <cstdio>
 

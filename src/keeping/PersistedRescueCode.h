@@ -4,7 +4,7 @@
 #include "keeping/EllipticCurveKeyPairManager.h"
 #include "keeping/EnclaveBackedProtocol.h"
 #include "keeping/KeyChainKit.h"
-#include "platform/AuthenticationContext.h"
+#include "platform/presence/AuthenticationContext.h"
 
 #include <optional>
 #include <QByteArray>

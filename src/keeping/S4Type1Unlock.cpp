@@ -6,7 +6,7 @@
 #include "identity/ProgressIndicator.h"
 #include "identity/S4Type1Record.h"
 #include "keeping/Client.h"
-#include "platform/Logger.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 #include "shared/LogCategories.h"
 

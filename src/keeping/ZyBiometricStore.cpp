@@ -1,6 +1,6 @@
 #include "keeping/ZyBiometricStore.h"
 
-#include "platform/KeychainError.h"
+#include "platform/keychain/KeychainError.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keeping/SecureStore.h"
-#include "platform/KeychainItemStore.h"
+#include "platform/keychain/KeychainItemStore.h"
 
 namespace signet {
 

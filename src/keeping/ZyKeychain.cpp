@@ -1,7 +1,7 @@
 #include "keeping/ZyKeychain.h"
 
-#include "platform/Bundle.h"
-#include "platform/Logger.h"
+#include "platform/runtime/Bundle.h"
+#include "platform/runtime/Logger.h"
 
 namespace signet {
 

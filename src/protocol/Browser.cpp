@@ -1,8 +1,8 @@
 #include "protocol/Browser.h"
 
-#include "platform/BrowserOpener.h"
-#include "platform/Bundle.h"
-#include "platform/JavaScriptContext.h"
+#include "platform/desktop/BrowserOpener.h"
+#include "platform/runtime/Bundle.h"
+#include "platform/script/JavaScriptContext.h"
 #include "protocol/OpenInChromeController.h"
 #include "protocol/OpenInFirefoxController.h"
 

@@ -1,6 +1,6 @@
 #include "protocol/OpenInChromeController.h"
 
-#include "platform/BrowserOpener.h"
+#include "platform/desktop/BrowserOpener.h"
 
 namespace signet {
 

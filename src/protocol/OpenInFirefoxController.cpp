@@ -1,6 +1,6 @@
 #include "protocol/OpenInFirefoxController.h"
 
-#include "platform/BrowserOpener.h"
+#include "platform/desktop/BrowserOpener.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #include "protocol/SQRLHTTPTransport.h"
 
 #include "identity/ProgressIndicator.h"
-#include "platform/Logger.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "identity/Codecs.h"
 #include "keeping/Client.h"
-#include "platform/Logger.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/Logger.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "protocol/SecureStorageClientParameter.h"
 #include "protocol/SQRLRequest.h"
 

@@ -1,7 +1,7 @@
 #include "protocol/SQRLResponse.h"
 
 #include "identity/Codecs.h"
-#include "platform/Logger.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 
 #include <algorithm>

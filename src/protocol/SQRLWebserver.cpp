@@ -1,9 +1,9 @@
 #include "protocol/SQRLWebserver.h"
 
-#include "platform/Bundle.h"
-#include "platform/Dispatch.h"
-#include "platform/EmbeddedHttpServer.h"
-#include "platform/Logger.h"
+#include "platform/runtime/Bundle.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/net/EmbeddedHttpServer.h"
+#include "platform/runtime/Logger.h"
 
 #include <QStringDecoder>
 

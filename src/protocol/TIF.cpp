@@ -1,6 +1,6 @@
 #include "protocol/TIF.h"
 
-#include "platform/Logger.h"
+#include "platform/runtime/Logger.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "protocol/TransactionStructure_p.h"
 
 #include "keeping/Client.h"
-#include "platform/ReachabilityProvider.h"
+#include "platform/net/ReachabilityProvider.h"
 #include "shared/Reachability.h"
 #include "shared/ReachabilityError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformProgress.h"
+#include "platform/runtime/PlatformProgress.h"
 #include "shared/OperationQueue.h"
 #include "shared/ProgressObserverIdentifier.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dispatch.h"
+#include "platform/runtime/Dispatch.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "shared/LocalizedTexts_p.h"
 
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 #include "shared/ProcessConstants.h"
 
 namespace signet::Texts {

@@ -1,6 +1,6 @@
 #include "shared/PlatformProgressBacking.h"
 
-#include "platform/PlatformProgress.h"
+#include "platform/runtime/PlatformProgress.h"
 #include "shared/TkProgress_p.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProgressObservation.h"
+#include "platform/runtime/ProgressObservation.h"
 #include "shared/OperationQueue.h"
 #include "shared/UnitCountChange.h"
 

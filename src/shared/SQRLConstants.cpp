@@ -1,6 +1,6 @@
 #include "shared/SQRLConstants.h"
 
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 
 #include <any>
 

@@ -1,6 +1,6 @@
 #include "shared/TkProgress.h"
 
-#include "platform/PlatformProgress.h"
+#include "platform/runtime/PlatformProgress.h"
 #include "shared/BridgedNSProgress.h"
 #include "shared/PlatformProgressBacking.h"
 #include "shared/TkProgress_p.h"

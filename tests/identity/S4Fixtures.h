@@ -6,7 +6,7 @@
 #include "identity/ProgressIndicator.h"
 #include "identity/S4Identity.h"
 #include "identity/SQRLAESGCM.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <chrono>
 #include <memory>

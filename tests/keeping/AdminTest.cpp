@@ -2,7 +2,7 @@
 
 #include "identity/ProgressIndicator.h"
 #include "keeping/Admin.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <QtTest>
 

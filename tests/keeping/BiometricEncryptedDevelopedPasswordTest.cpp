@@ -3,8 +3,8 @@
 #include "identity/KeyedDecodingError.h"
 #include "identity/ProgressIndicator.h"
 #include "keeping/BiometricEncryptedDevelopedPassword.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QJsonObject>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "keeping/BiometricsManager.h"
 #include "keeping/Biometrics.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/UserDefaults.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "keeping/Client.h"
 #include "keeping/ZyKeychain.h"
-#include "platform/InMemoryKeychain.h"
-#include "platform/KeychainItemStore.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/keychain/InMemoryKeychain.h"
+#include "platform/keychain/KeychainItemStore.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "keeping/EllipticCurveKeyPairManager.h"
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
-#include "platform/KeyAttributes.h"
-#include "platform/ScriptedUserPresence.h"
-#include "platform/SecretServiceKeyServices.h"
+#include "platform/keychain/KeyAttributes.h"
+#include "platform/presence/ScriptedUserPresence.h"
+#include "platform/keychain/SecretServiceKeyServices.h"
 
 #include <cstdio>
 #include <deque>

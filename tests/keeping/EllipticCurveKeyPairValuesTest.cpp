@@ -2,7 +2,7 @@
 #include "keeping/EllipticCurveKeyPairConfig.h"
 #include "keeping/EllipticCurveKeyPairError.h"
 #include "keeping/EllipticCurveKeyPairPublicKeyData.h"
-#include "platform/AuthenticationContext.h"
+#include "platform/presence/AuthenticationContext.h"
 
 #include <QtTest>
 

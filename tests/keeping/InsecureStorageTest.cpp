@@ -1,8 +1,8 @@
 #include "KeepingTestSupport.h"
 
 #include "keeping/InsecureStorage.h"
-#include "platform/Logger.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/runtime/Logger.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "identity/S4Identity.h"
 #include "identity/S4Type1Record.h"
 #include "keeping/ZyKeychain.h"
-#include "platform/KeychainItemStore.h"
+#include "platform/keychain/KeychainItemStore.h"
 
 #include <chrono>
 #include <optional>

@@ -2,12 +2,12 @@
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
 #include "keeping/RescueCode.h"
-#include "platform/Bundle.h"
-#include "platform/KeyAttributes.h"
-#include "platform/KeychainItemStore.h"
-#include "platform/KeyedArchive.h"
-#include "platform/KeyServices.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/runtime/Bundle.h"
+#include "platform/keychain/KeyAttributes.h"
+#include "platform/keychain/KeychainItemStore.h"
+#include "platform/keychain/KeyedArchive.h"
+#include "platform/keychain/KeyServices.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QtTest>
 

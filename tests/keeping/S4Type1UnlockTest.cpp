@@ -3,9 +3,9 @@
 #include "identity/ProgressIndicator.h"
 #include "keeping/Client.h"
 #include "keeping/S4Type1Unlock.h"
-#include "platform/Logger.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/runtime/Logger.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QtTest>
 

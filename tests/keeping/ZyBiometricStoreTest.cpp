@@ -1,5 +1,5 @@
 #include "keeping/ZyBiometricStore.h"
-#include "platform/ScriptedUserPresence.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QCoreApplication>
 #include <QtTest>

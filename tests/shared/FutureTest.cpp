@@ -1,6 +1,6 @@
 #include "shared/Future.h"
 
-#include "platform/Dispatch.h"
+#include "platform/runtime/Dispatch.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "shared/LocalizedTexts_p.h"
 #include "shared/ProcessConstants.h"
 
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 
 #include <QTest>
 

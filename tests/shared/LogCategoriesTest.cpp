@@ -1,7 +1,7 @@
 #include "shared/LogCategories.h"
 #include "shared/SQRLConstants.h"
 
-#include "platform/Bundle.h"
+#include "platform/runtime/Bundle.h"
 
 #include <QLoggingCategory>
 #include <QTest>

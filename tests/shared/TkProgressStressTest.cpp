@@ -1,5 +1,5 @@
-#include "platform/Dispatch.h"
-#include "platform/PlatformProgress.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/PlatformProgress.h"
 #include "shared/TkProgress.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "shared/TkProgress.h"
-#include "platform/Dispatch.h"
+#include "platform/runtime/Dispatch.h"
 
 #include <limits>
 #include <QTest>

@@ -1,0 +1,110 @@
+#include "uikit/Button.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace signet {
+
+Button::Button(QWidget* parent)
+    : QAbstractButton(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    titleColors_.insert(ControlState::Normal, QColor(0, 122, 255));
+}
+
+template <typename T>
+T Button::lookFor(const QMap<ControlState, T>& map, ControlState state, const T& fallback) const {
+    auto it = map.constFind(state);
+    if (it != map.constEnd())
+        return *it;
+    it = map.constFind(ControlState::Normal);
+    return it != map.constEnd() ? *it : fallback;
+}
+
+QString Button::title(ControlState state) const {
+    return lookFor(titles_, state, QString());
+}
+
+void Button::setTitle(const QString& title, ControlState state) {
+    titles_.insert(state, title);
+    setAccessibleName(this->title(ControlState::Normal));
+    updateGeometry();
+    update();
+}
+
+QColor Button::titleColor(ControlState state) const {
+    return lookFor(titleColors_, state, QColor());
+}
+
+void Button::setTitleColor(const QColor& color, ControlState state) {
+    titleColors_.insert(state, color);
+    update();
+}
+
+QImage Button::backgroundImage(ControlState state) const {
+    return lookFor(backgroundImages_, state, QImage());
+}
+
+void Button::setBackgroundImage(const QImage& image, ControlState state) {
+    backgroundImages_.insert(state, image);
+    update();
+}
+
+void Button::setBackgroundColor(const QColor& color) {
+    backgroundColor_ = color;
+    update();
+}
+
+void Button::setTitleFont(const QFont& font) {
+    setFont(font);
+    updateGeometry();
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets& insets) {
+    contentInsets_ = insets;
+    updateGeometry();
+}
+
+ControlState Button::currentState() const {
+    if (!isEnabled())
+        return ControlState::Disabled;
+    if (isDown())
+        return ControlState::Highlighted;
+    return ControlState::Normal;
+}
+
+QSize Button::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const QSizeF text = metrics.size(Qt::TextSingleLine, currentTitle());
+    const qreal w = text.width() + contentInsets_.left + contentInsets_.right;
+    const qreal h = text.height() + contentInsets_.top + contentInsets_.bottom;
+    return QSize(qCeil(qMax<qreal>(w, 0)), qCeil(qMax<qreal>(h, 30)));
+}
+
+QSize Button::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ControlState state = currentState();
+    if (backgroundColor_.isValid())
+        painter.fillRect(rect(), backgroundColor_);
+    const QImage image = backgroundImage(state);
+    if (!image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), image);
+    }
+    if (state == ControlState::Highlighted && !backgroundImages_.contains(ControlState::Highlighted))
+        painter.fillRect(rect(), QColor(0, 0, 0, 40));
+    QColor color = titleColor(state);
+    if (state == ControlState::Disabled && !titleColors_.contains(ControlState::Disabled))
+        color.setAlphaF(color.alphaF() * 0.45);
+    painter.setPen(color);
+    painter.setFont(font());
+    const QRectF content = QRectF(rect()).adjusted(contentInsets_.left, contentInsets_.top,
+                                                   -contentInsets_.right, -contentInsets_.bottom);
+    painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, title(state));
+}
+
+} // namespace signet
