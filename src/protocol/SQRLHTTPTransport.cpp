@@ -87,14 +87,46 @@ struct Exchange {
     }
 };
 
+SQRLHTTPError::SessionError timeoutError() {
+    return SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::TimeoutError),
+                                       QStringLiteral("The request timed out.")};
+}
+
+int statusOf(const QNetworkReply* reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// A reply body longer than any valid reply is refused as soon as it shows, so a hostile site
+// cannot make the client hold more than the limit.
+void refuseOverlongBody(QNetworkReply* reply, Exchange& exchange) {
+    exchange.finish(std::nullopt,
+                    std::make_exception_ptr(SQRLResponseError(SQRLResponseError::Code::TooLong)));
+    reply->abort();
+}
+
+void checkDeclaredLength(QNetworkReply* reply, Exchange& exchange) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (statusOf(reply) == 200 && length.isValid() && length.toLongLong() > SQRLResponse::maximumLength)
+        refuseOverlongBody(reply, exchange);
+}
+
+void checkArrivedLength(QNetworkReply* reply, Exchange& exchange) {
+    if (statusOf(reply) != 200) {
+        // Only the status of another answer counts; its body is dropped as it comes.
+        (void)reply->readAll();
+        return;
+    }
+    if (reply->bytesAvailable() > SQRLResponse::maximumLength)
+        refuseOverlongBody(reply, exchange);
+}
+
 void handleReply(QNetworkReply* reply, Exchange& exchange) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (exchange.timedOut || isTransferError(error) || !status.isValid()) {
         std::optional<SQRLHTTPError::SessionError> sessionError;
         if (exchange.timedOut)
-            sessionError = SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::TimeoutError),
-                                                       QStringLiteral("The request timed out.")};
+            sessionError = timeoutError();
         else if (error != QNetworkReply::NoError)
             sessionError = SQRLHTTPError::SessionError{static_cast<int>(error), reply->errorString()};
         exchange.finish(std::nullopt, std::make_exception_ptr(SQRLHTTPError::noResponseCode(sessionError)));
@@ -140,24 +172,43 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!extraCAs.isEmpty())
         tls.addCaCertificates(extraCAs);
     request.setSslConfiguration(tls);
 
     QNetworkReply* reply = manager->post(request, body);
+    // The reply holds at most one byte more than a valid reply may have; the transfer waits
+    // while the buffer is full.
+    reply->setReadBufferSize(SQRLResponse::maximumLength + 1);
     auto exchange = std::make_shared<Exchange>();
     exchange->completion = std::move(completion);
 
-    auto* resourceTimer = new QTimer(reply);
-    resourceTimer->setSingleShot(true);
-    QObject::connect(resourceTimer, &QTimer::timeout, reply, [reply, exchange] {
+    const auto expire = [reply, exchange] {
         exchange->timedOut = true;
         reply->abort();
-    });
+    };
+    auto* resourceTimer = new QTimer(reply);
+    resourceTimer->setSingleShot(true);
+    QObject::connect(resourceTimer, &QTimer::timeout, reply, expire);
     resourceTimer->start(resourceTimeout);
 
+    // Our own inactivity timer: the library's transfer time-out reports itself as a cancel.
+    auto* idleTimer = new QTimer(reply);
+    idleTimer->setSingleShot(true);
+    QObject::connect(idleTimer, &QTimer::timeout, reply, expire);
+    idleTimer->start(requestTimeout);
+    const auto progressed = [idleTimer] {
+        idleTimer->start();
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idleTimer, progressed);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, idleTimer, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idleTimer, progressed);
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, exchange] { checkDeclaredLength(reply, *exchange); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, exchange] { checkArrivedLength(reply, *exchange); });
     QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, exchange] {
         handleReply(reply, *exchange);
         reply->deleteLater();

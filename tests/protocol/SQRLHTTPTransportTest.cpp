@@ -1,12 +1,13 @@
+#include "protocol/SQRLHTTPTransport.h"
 #include "identity/URLQuery.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
-#include "protocol/SQRLHTTPTransport.h"
 #include "support/ExceptionOf.h"
 #include "support/TestSQRLSite.h"
 
 #include <atomic>
 #include <mutex>
+#include <QNetworkReply>
 #include <QTest>
 #include <QThread>
 #include <sodium.h>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void postsToHttpsFormWithHeaders();
     void replyErrors_data();
     void replyErrors();
+    void overlongReplyIsCutShort_data();
+    void overlongReplyIsCutShort();
     void httpStatus_data();
     void httpStatus();
     void certificateOfAnotherCAIsRefused();
@@ -176,6 +179,30 @@ void SQRLHTTPTransportTest::replyErrors() {
     const auto failure = exceptionOf<SQRLResponseError>(outcome.error);
     QVERIFY(failure);
     QCOMPARE(failure->code(), error);
+}
+
+void SQRLHTTPTransportTest::overlongReplyIsCutShort_data() {
+    QTest::addColumn<Scenario>("scenario");
+    QTest::newRow("chunked") << Scenario::ReplyHugeChunked;
+    QTest::newRow("declared length") << Scenario::ReplyHugeDeclared;
+}
+
+void SQRLHTTPTransportTest::overlongReplyIsCutShort() {
+    QFETCH(Scenario, scenario);
+    TestSQRLSite site;
+    QVERIFY(site.start());
+    site.setScenario(scenario);
+    const QString link = site.issueLink();
+    Outcome outcome;
+    post(link, signedQueryBody(link), outcome);
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
+    // Only what the connection's buffers took before the abort was ever sent.
+    const std::size_t sent = site.hugeBytesSent();
+    QVERIFY2(sent < TestSQRLSite::hugeReplyLength / 16, qPrintable(QString::number(sent)));
+    QVERIFY(!outcome.reply);
+    const auto failure = exceptionOf<SQRLResponseError>(outcome.error);
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), SQRLResponseError::Code::TooLong);
 }
 
 void SQRLHTTPTransportTest::httpStatus_data() {
@@ -298,6 +325,8 @@ void SQRLHTTPTransportTest::timeouts() {
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->serverError());
+    QCOMPARE(error->serverError()->code, int(QNetworkReply::TimeoutError));
+    QCOMPARE(error->localizedDescription(), std::optional(QStringLiteral("The request timed out.")));
     site.stop();
     QCOMPARE(outcome.calls.load(), 1);
 }

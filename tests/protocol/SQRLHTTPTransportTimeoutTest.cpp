@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace signet;
@@ -43,6 +44,7 @@ void SQRLHTTPTransportTimeoutTest::silentSiteEndsAfterSevenSeconds() {
     QVERIFY(failure);
     QCOMPARE(failure->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(failure->serverError());
+    QCOMPARE(failure->serverError()->code, int(QNetworkReply::TimeoutError));
     site.stop();
     QCOMPARE(calls.load(), 1);
 }

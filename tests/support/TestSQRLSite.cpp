@@ -2,6 +2,7 @@
 
 #include "support/TestCertificates.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
@@ -172,12 +173,14 @@ struct TestSQRLSite::State {
     std::map<QString, QByteArray> issuedLinks;
     std::map<QString, Account> accounts;
     std::vector<RecordedRequest> requests;
+    std::atomic<std::size_t> hugeSent{0};
     int posts = 0;
     int queries = 0;
     int idents = 0;
     QString successURL;
 
     void handle(int atPort, const httplib::Request& req, httplib::Response& res);
+    void sendHuge(Scenario s, httplib::Response& res);
     Reply answer(int atPort, RecordedRequest& rec, std::unique_lock<std::mutex>& lock);
     Reply sqrlReply(quint64 tif, const QString& extra, const QString& path);
     Reply craftedReply(Scenario s, const QString& path);
@@ -347,6 +350,10 @@ QString TestSQRLSite::askValue() {
     return encoded.join(QLatin1Char('~'));
 }
 
+std::size_t TestSQRLSite::hugeBytesSent() const {
+    return d->hugeSent.load();
+}
+
 std::vector<TestSQRLSite::RecordedRequest> TestSQRLSite::requests() const {
     std::lock_guard lock(d->mutex);
     return d->requests;
@@ -375,6 +382,14 @@ void TestSQRLSite::State::handle(int atPort, const httplib::Request& req, httpli
     }
 
     std::unique_lock lock(mutex);
+    if (scenario == Scenario::ReplyHugeChunked || scenario == Scenario::ReplyHugeDeclared) {
+        const Scenario s = scenario;
+        rec.status = 200;
+        requests.push_back(rec);
+        lock.unlock();
+        sendHuge(s, res);
+        return;
+    }
     const Reply reply = answer(atPort, rec, lock);
     rec.status = reply.status;
     rec.replyBody = reply.body;
@@ -386,6 +401,37 @@ void TestSQRLSite::State::handle(int atPort, const httplib::Request& req, httpli
     if (!reply.location.isEmpty())
         res.set_header("Location", reply.location.toStdString());
     res.set_content(reply.body.toStdString(), "text/plain");
+}
+
+void TestSQRLSite::State::sendHuge(Scenario s, httplib::Response& res) {
+    // Written block by block, so only what the client takes is ever made.
+    const auto block = std::make_shared<std::string>(std::size_t(64) << 10, 'A');
+    const auto write = [this, block](std::size_t offset, httplib::DataSink& sink) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return false;
+        }
+        const std::size_t n = std::min(block->size(), TestSQRLSite::hugeReplyLength - offset);
+        if (!sink.write(block->data(), n))
+            return false;
+        hugeSent += n;
+        return true;
+    };
+    if (s == Scenario::ReplyHugeDeclared) {
+        res.set_content_provider(TestSQRLSite::hugeReplyLength, "text/plain",
+                                 [write](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     return write(offset, sink);
+                                 });
+        return;
+    }
+    res.set_chunked_content_provider("text/plain", [write](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= TestSQRLSite::hugeReplyLength) {
+            sink.done();
+            return true;
+        }
+        return write(offset, sink);
+    });
 }
 
 Reply TestSQRLSite::State::sqrlReply(quint64 tif, const QString& extra, const QString& path) {

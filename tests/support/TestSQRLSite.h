@@ -83,7 +83,12 @@ public:
         AlternatingTransientErrors,
         // The first ident is answered 0x064 (transient error, command failed), then as usual.
         TransientErrorOnFirstIdent,
+        // Every POST is answered with 512 MiB of "A": chunked, or with that Content-Length.
+        ReplyHugeChunked,
+        ReplyHugeDeclared,
     };
+
+    static inline constexpr std::size_t hugeReplyLength = std::size_t(512) << 20;
 
     enum class Certificate { TrustedCA, OtherCA };
 
@@ -155,6 +160,9 @@ public:
     // The "ask" value of Scenario::QuestionWithTwoButtons, and its decoded parts.
     [[nodiscard]] static QString askValue();
     [[nodiscard]] static QStringList askParts();
+
+    // Bytes of the huge replies handed to the connection so far.
+    [[nodiscard]] std::size_t hugeBytesSent() const;
 
     [[nodiscard]] std::vector<RecordedRequest> requests() const;
     void clearRequests();
