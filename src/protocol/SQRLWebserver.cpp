@@ -1,8 +1,8 @@
 #include "protocol/SQRLWebserver.h"
 
+#include "platform/net/EmbeddedHttpServer.h"
 #include "platform/runtime/Bundle.h"
 #include "platform/runtime/Dispatch.h"
-#include "platform/net/EmbeddedHttpServer.h"
 #include "platform/runtime/Logger.h"
 
 #include <QStringDecoder>
@@ -27,9 +27,11 @@ WebserverResponse failurePage(const char* text) {
 }
 
 // A page of another site must not reach this server through a name that resolves to loopback.
+// The one Host header must name this server as sent: no escapes, no second header that a proxy
+// or the browser might read instead.
 bool isOwnHost(const EmbeddedHttpServer::Request& request) {
     const std::optional<QByteArray> host = request.header(QByteArrayLiteral("Host"));
-    if (!host)
+    if (!host || request.headerCount(QByteArrayLiteral("Host")) != 1)
         return false;
     const QByteArray port = QByteArray::number(SQRLWebserver::SQRL_HTTP_PORT);
     for (const QByteArray& name :
@@ -84,6 +86,7 @@ void handleBrowserRequest(const std::weak_ptr<SQRLWebserverDelegateProtocol>& de
         if (browser)
             log().notice(QStringLiteral("Browser: ") + caseName(*browser));
     }
+    // Present counts, whatever the value: an empty or blank Origin is still a script's request.
     if (request.header(QByteArrayLiteral("Origin"))) {
         completion(SQRLWebserver::refusalPage());
         return;
@@ -155,6 +158,14 @@ bool SQRLWebserver::isRunning() const {
 
 void SQRLWebserver::setAnswerBoundForTesting(std::chrono::milliseconds bound) {
     webServer_->setAnswerBound(bound);
+}
+
+int SQRLWebserver::waitingRequestCount() const {
+    return webServer_->waitingCount();
+}
+
+void SQRLWebserver::setReadTimeoutForTesting(std::chrono::milliseconds timeout) {
+    webServer_->setReadTimeout(timeout);
 }
 
 WebserverResponse SQRLWebserver::closeTabPage() {

@@ -10,7 +10,7 @@ namespace signet {
 
 class EmbeddedHttpServer;
 
-// The loopback server of one transaction, on 127.0.0.1 port 25519: the transparent GIF for any
+// The loopback server of one transaction, on 127.0.0.1 and [::1] port 25519: the transparent GIF for any
 // path that holds ".gif", and the hand-off of a base64url link to the delegate, which answers it
 // when the login is done. Requests whose Host is not this server's own name are refused.
 class SQRLWebserver {
@@ -30,6 +30,10 @@ public:
 
     // How long a waiting browser request is held before it gets the no-transaction page.
     void setAnswerBoundForTesting(std::chrono::milliseconds bound);
+    // How long a connection may take to send its request.
+    void setReadTimeoutForTesting(std::chrono::milliseconds timeout);
+    // Browser requests held open for the transaction's answer.
+    [[nodiscard]] int waitingRequestCount() const;
 
     [[nodiscard]] static WebserverResponse closeTabPage();
     [[nodiscard]] static WebserverResponse transparentGIFResponse();

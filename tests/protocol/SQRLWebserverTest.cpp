@@ -1,10 +1,12 @@
-#include "LoopbackFetch.h"
-#include "platform/runtime/Logger.h"
 #include "protocol/SQRLWebserver.h"
+#include "LoopbackFetch.h"
+#include "platform/net/EmbeddedHttpServer.h"
+#include "platform/runtime/Logger.h"
 
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <QElapsedTimer>
 #include <QTest>
 #include <thread>
 
@@ -58,6 +60,45 @@ public:
     std::vector<Call> calls;
 };
 
+using Client = testing::LoopbackClient;
+using Family = Client::Family;
+constexpr std::chrono::seconds kPromptly{3};
+
+// A listening socket of another program, with the options such programs commonly set.
+class ForeignListener {
+public:
+    explicit ForeignListener(Family family) {
+        const bool v4 = family == Family::IPv4;
+        fd_ = ::socket(v4 ? AF_INET : AF_INET6, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in a4{};
+        a4.sin_family = AF_INET;
+        a4.sin_port = htons(SQRLWebserver::SQRL_HTTP_PORT);
+        a4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in6 a6{};
+        a6.sin6_family = AF_INET6;
+        a6.sin6_port = htons(SQRLWebserver::SQRL_HTTP_PORT);
+        a6.sin6_addr = in6addr_loopback;
+        const int bound = v4 ? ::bind(fd_, reinterpret_cast<sockaddr*>(&a4), sizeof(a4))
+                             : ::bind(fd_, reinterpret_cast<sockaddr*>(&a6), sizeof(a6));
+        listening_ = bound == 0 && ::listen(fd_, 4) == 0;
+    }
+    ~ForeignListener() { ::close(fd_); }
+    ForeignListener(const ForeignListener&) = delete;
+    ForeignListener& operator=(const ForeignListener&) = delete;
+    [[nodiscard]] bool isListening() const { return listening_; }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+QByteArray handOffRequest(const QByteArray& nut, const QByteArray& extraHeaders = {}) {
+    return "GET " + linkPath("sqrl://example.com/sqrl?nut=" + nut, false) +
+           " HTTP/1.1\r\nHost: localhost:25519\r\n" + extraHeaders + "\r\n";
+}
+
 const char* chromeAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
 
@@ -81,6 +122,15 @@ private Q_SLOTS:
     void secondServerFailsToStart();
     void everyWaitingRequestIsAnswered();
     void postIsNotHandled();
+    void bothLoopbackAddressesAreHeld_data();
+    void bothLoopbackAddressesAreHeld();
+    void addressHeldByAnotherFailsTheStart_data();
+    void addressHeldByAnotherFailsTheStart();
+    void refusedRequests_data();
+    void refusedRequests();
+    void slowAndWaitingClientsStarveNobody();
+    void silentConnectionTimesOut();
+    void departedBrowserIsReleased();
 
 private:
     std::shared_ptr<RecordingDelegate> delegate;
@@ -253,6 +303,151 @@ void SQRLWebserverTest::postIsNotHandled() {
     QVERIFY(answer.status >= 400);
     QTest::qWait(50);
     QCOMPARE(delegate->count(), std::size_t(0));
+}
+
+void SQRLWebserverTest::bothLoopbackAddressesAreHeld_data() {
+    QTest::addColumn<Family>("family");
+    QTest::newRow("127.0.0.1") << Family::IPv4;
+    QTest::newRow("[::1]") << Family::IPv6;
+}
+
+// A browser that resolves localhost to either address must find this server and no other.
+void SQRLWebserverTest::bothLoopbackAddressesAreHeld() {
+    QFETCH(Family, family);
+    const ForeignListener other(family);
+    QVERIFY(!other.isListening());
+    Client client(SQRLWebserver::SQRL_HTTP_PORT, family);
+    QVERIFY(client.send("GET /pixel.gif HTTP/1.1\r\nHost: localhost:25519\r\n\r\n"));
+    const auto answer = client.answer(kPromptly);
+    QVERIFY(answer);
+    QCOMPARE(answer->contentType, QByteArray("image/gif"));
+}
+
+void SQRLWebserverTest::addressHeldByAnotherFailsTheStart_data() {
+    bothLoopbackAddressesAreHeld_data();
+}
+
+void SQRLWebserverTest::addressHeldByAnotherFailsTheStart() {
+    QFETCH(Family, family);
+    server.reset();
+    const ForeignListener other(family);
+    QVERIFY(other.isListening());
+    LogCapture capture;
+    SQRLWebserver blocked(delegate);
+    QVERIFY(!blocked.isRunning());
+    QVERIFY(capture.contains(QStringLiteral("Failed to Start Webserver")));
+    const QString address = family == Family::IPv4 ? QStringLiteral("127.0.0.1") : QStringLiteral("::1");
+    const auto lines = capture.lines();
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const LogLine& line) {
+        return line.message.startsWith(QStringLiteral("Unable to bind ") + address + QLatin1Char(' '));
+    }));
+    // The address that was free is not left held.
+    const ForeignListener free(family == Family::IPv4 ? Family::IPv6 : Family::IPv4);
+    QVERIFY(free.isListening());
+}
+
+void SQRLWebserverTest::refusedRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray refusal = SQRLWebserver::refusalPage().body;
+    const QByteArray forbidden = "Forbidden";
+    QTest::newRow("empty Origin") << handOffRequest("a", "Origin:\r\n") << 200 << refusal;
+    QTest::newRow("blank Origin") << handOffRequest("a", "Origin:   \r\n") << 200 << refusal;
+    QTest::newRow("HEAD of a hand-off")
+        << QByteArray(handOffRequest("a")).replace(0, 3, "HEAD") << 403 << QByteArray();
+    QTest::newRow("percent-encoded Host")
+        << QByteArray(handOffRequest("a")).replace("localhost:25519", "localhost%3A25519") << 403
+        << forbidden;
+    QTest::newRow("second Host header")
+        << handOffRequest("a", "Host: attacker.example:25519\r\n") << 403 << forbidden;
+    QTest::newRow("second Host header, same value")
+        << handOffRequest("a", "Host: localhost:25519\r\n") << 403 << forbidden;
+    // Only the head is sent: the answer must come without the body ever being read.
+    QTest::newRow("chunked POST")
+        << QByteArray("POST /x HTTP/1.1\r\nHost: localhost:25519\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << 403 << QByteArray();
+    QTest::newRow("100 MiB POST")
+        << QByteArray("POST /x HTTP/1.1\r\nHost: localhost:25519\r\nContent-Length: 104857600\r\n\r\n") << 403
+        << QByteArray();
+    QTest::newRow("chunked GET") << handOffRequest("a", "Transfer-Encoding: chunked\r\n") << 413
+                                 << QByteArray();
+    QTest::newRow("GET with a body") << handOffRequest("a", "Content-Length: 5\r\n") << 413 << QByteArray();
+    QTest::newRow("folded header") << handOffRequest("a", "X-A: 1\r\n  folded\r\n") << 400 << QByteArray();
+}
+
+void SQRLWebserverTest::refusedRequests() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    Client client;
+    QVERIFY(client.send(request));
+    const auto answer = client.answer(kPromptly);
+    QVERIFY2(answer, "no answer while the request's body was withheld");
+    QCOMPARE(answer->status, status);
+    QCOMPARE(answer->body, body);
+    QCOMPARE(delegate->count(), std::size_t(0));
+}
+
+// Slow senders, idle connections and hand-offs that wait for the transaction hold no worker:
+// the GIF probe and a new hand-off are still answered at once, and the oldest waits make way.
+void SQRLWebserverTest::slowAndWaitingClientsStarveNobody() {
+    std::vector<std::unique_ptr<Client>> held;
+    for (int i = 0; i < 64; ++i) {
+        held.push_back(std::make_unique<Client>());
+        QVERIFY(held.back()->send("GET /pixel.gif HTTP/1.1\r\nHo"));
+    }
+    for (int i = 0; i < 16; ++i)
+        held.push_back(std::make_unique<Client>());
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (int i = 0; i < 12; ++i) {
+        waiting.push_back(std::make_unique<Client>());
+        QVERIFY(waiting.back()->send(handOffRequest("w" + QByteArray::number(i))));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(12), 5000);
+
+    QElapsedTimer clock;
+    clock.start();
+    Client probe;
+    QVERIFY(probe.send("GET /pixel.gif HTTP/1.1\r\nHost: localhost:25519\r\n\r\n"));
+    const auto gif = probe.answer(kPromptly);
+    QVERIFY(gif);
+    QCOMPARE(gif->contentType, QByteArray("image/gif"));
+    Client handOff;
+    QVERIFY(handOff.send(handOffRequest("new")));
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(13), 3000);
+    qInfo("GIF and hand-off answered in %lld ms beside %zu held connections", clock.elapsed(),
+          held.size() + waiting.size());
+
+    QCOMPARE(server->waitingRequestCount(), EmbeddedHttpServer::maximumWaiting);
+    for (int i = 0; i < 5; ++i) {
+        const auto pushedOut = waiting[i]->answer(kPromptly);
+        QVERIFY(pushedOut);
+        QCOMPARE(pushedOut->body, SQRLWebserver::noTransactionPage().body);
+    }
+}
+
+void SQRLWebserverTest::silentConnectionTimesOut() {
+    server->setReadTimeoutForTesting(std::chrono::milliseconds(300));
+    Client client;
+    QVERIFY(client.send("GET /pixel.gif HTTP/1.1\r\nHost: loc"));
+    const auto answer = client.answer(kPromptly);
+    QVERIFY(answer);
+    QCOMPARE(answer->status, 408);
+}
+
+void SQRLWebserverTest::departedBrowserIsReleased() {
+    {
+        Client browser;
+        QVERIFY(browser.send(handOffRequest("gone")));
+        QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(1), 5000);
+        QCOMPARE(server->waitingRequestCount(), 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server->waitingRequestCount(), 0, 5000);
+    // The transaction's late answer finds nobody and changes nothing.
+    delegate->calls.front().completion(SQRLWebserver::closeTabPage());
+    auto pending = fetch("/pixel.gif");
+    QCOMPARE(await(pending).contentType, QByteArray("image/gif"));
 }
 
 QTEST_GUILESS_MAIN(SQRLWebserverTest)
