@@ -508,10 +508,13 @@ TransactionState AuthenticateModel::stateAfterIdentResponse(const SQRLResponse& 
         return std::move(*failed);
     if (flags.contains(TIF::SQRL_CMD_FAIL))
         return commandFailed(flags);
-    // Only a web address may be handed to the browser.
+    // Only a web address may be handed to the browser. A browser that waits for one was not
+    // signed in by anything else, so telling it to close its tab would be false.
     std::optional<QUrl> success = parsedURL(response.url);
     if (success && !BrowserOpener::isWebAddress(*success))
         success.reset();
+    if (response.url && !success && transactionStruct_.cps)
+        return errorState(AuthenticateModelError::Code::UnusableSuccessURL);
     transactionStruct_.attach(std::nullopt, std::nullopt, std::nullopt, success, parsedURL(response.can));
     postUpdated();
     return TransactionState(Kind::Continue);

@@ -11,6 +11,8 @@ AuthenticateModelError::AuthenticateModelError(Code code)
 QString AuthenticateModelError::errorDescription() const {
     if (code_ == Code::ClientAndBrowserIPMissmatch)
         return Texts::IPAddressMismatchWarning();
+    if (code_ == Code::UnusableSuccessURL)
+        return Texts::UnusableSuccessAddress();
     return Texts::NotYetWrittenErrorDescription();
 }
 
@@ -32,6 +34,8 @@ QString AuthenticateModelError::caseName(Code code) {
         return QStringLiteral("ClientAndBrowserIPMissmatch");
     case Code::FallenThruResponseHandler:
         return QStringLiteral("FallenThruResponseHandler");
+    case Code::UnusableSuccessURL:
+        return QStringLiteral("UnusableSuccessURL");
     case Code::UnKnown:
         return QStringLiteral("UnKnown");
     }

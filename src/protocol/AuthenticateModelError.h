@@ -17,12 +17,15 @@ public:
         SupersededIdentity,
         ClientAndBrowserIPMissmatch,
         FallenThruResponseHandler,
+        // A login with a waiting browser whose success address is no web address.
+        UnusableSuccessURL,
         UnKnown,
     };
 
     explicit AuthenticateModelError(Code code);
     [[nodiscard]] Code code() const { return code_; }
-    // "IPAddressMismatchWarning" for an IP mismatch; the unwritten-description text otherwise.
+    // "IPAddressMismatchWarning" for an IP mismatch, its own text for an unusable success
+    // address; the unwritten-description text otherwise.
     [[nodiscard]] QString errorDescription() const;
     [[nodiscard]] static QString caseName(Code code);
 

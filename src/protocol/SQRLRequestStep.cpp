@@ -39,7 +39,7 @@ void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse
         if (transaction.lastResponse) {
             request.serverParameter.server = transaction.lastResponse->bas64URLServerParameter;
         } else {
-            const auto text = serverText(*link);
+            const auto text = transaction.firstServerText();
             if (!text) {
                 // A link without scheme, host or query cannot name the site it came from.
                 resolver.reject(std::make_exception_ptr(

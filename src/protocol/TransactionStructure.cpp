@@ -40,10 +40,20 @@ TransactionStructure::Errors::Errors(Code code)
     : std::runtime_error(codeName(code))
     , code_(code) {}
 
+TransactionStructure::TransactionStructure(const QString& receivedLinkText, bool sameDevice)
+    : TransactionStructure(QUrl(receivedLinkText, QUrl::StrictMode), sameDevice) {
+    linkText = receivedLinkText;
+}
+
 TransactionStructure::TransactionStructure(const URLComponents& link, bool sameDevice)
     : totalArchivedIdenties(transaction_p::previousIdentityCount())
-    , sameDevice(sameDevice) {
+    , sameDevice(sameDevice)
+    , linkText(link.toString(QUrl::FullyEncoded)) {
     nutPile.push_back(clusterFor(link));
+}
+
+std::optional<QString> TransactionStructure::firstServerText() const {
+    return serverText(linkText);
 }
 
 void TransactionStructure::stash(const SQRLResponse& response) {

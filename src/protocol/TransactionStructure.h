@@ -51,13 +51,23 @@ struct TransactionStructure {
     bool userRequestedCPSProtection = true;
     bool userRequestedMITMProtection = true;
 
+    // The link as the site wrote it: the first request signs its server text, since a parsed link
+    // lower-cases the host and normalises escapes and so is not what the site issued.
+    QString linkText;
+
     // The first cluster is the link's; totalArchivedIdenties counts the previous identity keys of
-    // the shared client's default identity.
+    // the shared client's default identity. The link entry and the scanner pass the text they
+    // received, already checked as a link.
+    TransactionStructure(const QString& receivedLinkText, bool sameDevice);
+    // For a link known only parsed: its text is the parsed link's own.
     TransactionStructure(const URLComponents& link, bool sameDevice);
 
     // Stages the reply and appends the cluster of the link its "qry" names. Throws Errors
     // (empty pile) or URLComponentsError (unusable "qry"); the reply stays staged either way.
     void stash(const SQRLResponse& response);
+    // The server text of the link as received, for the first request; absent without scheme, host
+    // or query.
+    [[nodiscard]] std::optional<QString> firstServerText() const;
     // The staged reply becomes lastResponse; the link of the last nut, absent for an empty pile.
     [[nodiscard]] std::optional<URLComponents> commitStagedResponse();
     [[nodiscard]] std::optional<QUrl> lastSuccessURL() const;

@@ -34,6 +34,22 @@ std::optional<QString> serverText(const URLComponents& link) {
     return text;
 }
 
+std::optional<QString> serverText(const QString& linkText) {
+    const QUrl parsed(linkText, QUrl::StrictMode);
+    if (!parsed.isValid() || !serverText(parsed))
+        return std::nullopt;
+    QString text = linkText.left(linkText.indexOf(QLatin1Char('#')));
+    // The authority runs from "//" to the first "/", "?" or "#"; user information ends at its "@".
+    const qsizetype authority = text.indexOf(QLatin1String("//")) + 2;
+    qsizetype end = authority;
+    while (end < text.size() && !QStringView(u"/?#").contains(text[end]))
+        ++end;
+    const qsizetype at = QStringView(text).sliced(authority, end - authority).lastIndexOf(QLatin1Char('@'));
+    if (at >= 0)
+        text.remove(authority, at + 1);
+    return text;
+}
+
 URLComponents nextSQRLURL(const URLComponents& link, const QString& qry) {
     const QUrl parsed(qry, QUrl::StrictMode);
     if (!parsed.isValid())

@@ -30,6 +30,11 @@ private:
 // host or query.
 [[nodiscard]] std::optional<QString> serverText(const URLComponents& link);
 
+// The same for a link's text as received: that text without user information and fragment,
+// everything else exactly as written (capitals, escapes). Absent when the text does not parse or
+// lacks scheme, host or query.
+[[nodiscard]] std::optional<QString> serverText(const QString& linkText);
+
 // The link of the next request: this link with the path and query of the reply's "qry".
 // Throws URLComponentsError when qry does not parse.
 [[nodiscard]] URLComponents nextSQRLURL(const URLComponents& link, const QString& qry);

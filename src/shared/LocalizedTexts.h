@@ -36,6 +36,7 @@ const QString& Continue();
 const QString& Complete();
 const QString& Error();
 const QString& IPAddressMismatchWarning();
+const QString& UnusableSuccessAddress();
 // "I have not yet written this localized error description"
 const QString& NotYetWrittenErrorDescription();
 

@@ -1,14 +1,15 @@
+#include "protocol/AuthenticateModel.h"
 #include "identity/EnScrypt.h"
 #include "keeping/Client.h"
 #include "LoopbackFetch.h"
 #include "platform/keychain/InMemoryKeychain.h"
+#include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
-#include "platform/presence/ScriptedUserPresence.h"
-#include "protocol/AuthenticateModel.h"
 #include "protocol/AuthenticateModelError.h"
 #include "protocol/SQRLHTTPError.h"
 #include "protocol/SQRLWebserver.h"
+#include "shared/LocalizedTexts.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestSQRLSite.h"
 
@@ -127,6 +128,9 @@ private Q_SLOTS:
     void onlyWebSuccessAddresses_data();
     void onlyWebSuccessAddresses();
     void browserIsSentToTheSuccessPage();
+    void linkAsTheSiteWroteIt_data();
+    void linkAsTheSiteWroteIt();
+    void waitingBrowserAndUnusableSuccessAddress();
     void browserRequestsGetOneAnswer();
     void teardownAnswersAndForgets();
 
@@ -166,8 +170,10 @@ void AuthenticateModelTest::install(const FixtureIdentity& fixture, bool unlocke
 }
 
 std::shared_ptr<AuthenticateModel> AuthenticateModelTest::makeModel(const QString& link, bool sameDevice) {
-    const auto components = sqrlURLComponents(link);
-    return AuthenticateModel::make(TransactionStructure(*components, sameDevice), center, screen);
+    // As the link entry does: the text is checked, then handed on as received.
+    if (!sqrlURLComponents(link))
+        return nullptr;
+    return AuthenticateModel::make(TransactionStructure(link, sameDevice), center, screen);
 }
 
 std::vector<TestSQRLSite::RecordedRequest> AuthenticateModelTest::requestsFor(const QString& command) const {
@@ -589,6 +595,69 @@ void AuthenticateModelTest::browserIsSentToTheSuccessPage() {
         QTRY_VERIFY_WITH_TIMEOUT(late.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
     }();
     QCOMPARE(late.get().location, site->successURL().toUtf8());
+}
+
+void AuthenticateModelTest::linkAsTheSiteWroteIt_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("capitals in the host") << "LocalHost"
+                                          << "/sqrl"
+                                          << "";
+    QTest::newRow("escapes of plain letters") << "127.0.0.1"
+                                              << "/%7Eu/sq%72l"
+                                              << "&x=%41";
+    QTest::newRow("lower-case hex escape") << "127.0.0.1"
+                                           << "/sqrl"
+                                           << "&x=a%2fb";
+}
+
+// The site signs in only a client whose first server value is the link it issued, character for
+// character; the site key still comes from the lower-cased host.
+void AuthenticateModelTest::linkAsTheSiteWroteIt() {
+    QFETCH(QString, host);
+    QFETCH(QString, path);
+    QFETCH(QString, query);
+    const FixtureIdentity fixture = FixtureIdentity::make();
+    install(fixture);
+    site->setScenario(Scenario::NewUser);
+    const QString link = site->issueLink(path, query, host);
+    auto model = makeModel(link);
+    QVERIFY(model);
+    model->startNextOperation();
+    QTRY_VERIFY_WITH_TIMEOUT(finished(*model), 20000);
+    QCOMPARE(errorName(model->state().errorValue()), QStringLiteral("none"));
+    QCOMPARE(model->state().kind(), Kind::Complete);
+    const auto queries = requestsFor("query");
+    QCOMPARE(queries.size(), std::size_t(1));
+    QCOMPARE(queries.front().serverText, link.toUtf8());
+    QVERIFY(queries.front().serverMatches);
+    QCOMPARE(queries.front().client.value("idk"),
+             FixtureIdentity::sitePublicKey(fixture.identityMasterKey, host.toLower()));
+}
+
+void AuthenticateModelTest::waitingBrowserAndUnusableSuccessAddress() {
+    install(FixtureIdentity::make());
+    site->setScenario(Scenario::NewUser);
+    site->setSuccessURL(QStringLiteral("javascript:alert(1)"));
+    const QString link = site->issueLink();
+    auto model = makeModel(link);
+    auto browser = testing::loopbackFetch(testing::handOffPath(link.toUtf8()));
+    QTRY_VERIFY_WITH_TIMEOUT(model->transactionStruct().cps, 10000);
+    model->startNextOperation();
+    QTRY_VERIFY_WITH_TIMEOUT(finished(*model), 20000);
+    QCOMPARE(errorName(model->state().errorValue()),
+             QStringLiteral("AuthenticateModelError.UnusableSuccessURL"));
+    QCOMPARE(screen->calls, QStringList({"updateViewFromModel", "showNotAssociated", "showUnhandledError"}));
+    QVERIFY(screen->finishes.empty());
+    QCOMPARE(AuthenticateModelError(AuthenticateModelError::Code::UnusableSuccessURL).errorDescription(),
+             Texts::UnusableSuccessAddress());
+    QVERIFY(!Texts::UnusableSuccessAddress().contains(QStringLiteral("UnusableSuccessAddress")));
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(browser.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                                 10000);
+    }();
+    QCOMPARE(browser.get().body, SQRLWebserver::loginFailedPage().body);
 }
 
 void AuthenticateModelTest::browserRequestsGetOneAnswer() {

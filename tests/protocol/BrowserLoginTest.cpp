@@ -1,7 +1,7 @@
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
 #include "protocol/SQRLWebserver.h"
 #include "support/FixtureIdentity.h"
@@ -130,8 +130,7 @@ void BrowserLoginTest::headlessChromiumLandsOnTheSuccessPage() {
 
     NotificationCenter center;
     auto screen = std::make_shared<NullScreen>();
-    auto model =
-        AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), true), center, screen);
+    auto model = AuthenticateModel::make(TransactionStructure(link, true), center, screen);
     QVERIFY(model->SQRLWWW()->isRunning());
 
     QTemporaryDir profile;

@@ -1,10 +1,10 @@
+#include "protocol/SQRLRequest.h"
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/ASKParameter.h"
 #include "protocol/SQRLHTTPTransport.h"
-#include "protocol/SQRLRequest.h"
 #include "protocol/SQRLRequestStep.h"
 #include "support/ExceptionOf.h"
 #include "support/FixtureIdentity.h"
@@ -69,7 +69,7 @@ private:
     void install(const FixtureIdentity& fixture, bool unlocked = true);
     StepResult step(Cmd command, TransactionStructure& transaction);
     static TransactionStructure transactionFor(const QString& link) {
-        return TransactionStructure(QUrl(link), true);
+        return TransactionStructure(link, true);
     }
 };
 

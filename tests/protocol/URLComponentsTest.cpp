@@ -1,5 +1,5 @@
-#include "identity/URLQuery.h"
 #include "protocol/URLComponents.h"
+#include "identity/URLQuery.h"
 
 #include <QTest>
 
@@ -80,29 +80,40 @@ void URLComponentsTest::nutValue() {
 void URLComponentsTest::serverText_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<std::optional<QString>>("text");
-    QTest::newRow("with port") << "sqrl://example.com:8443/sqrl?nut=abc"
-                               << std::optional<QString>("sqrl://example.com:8443/sqrl?nut=abc");
-    QTest::newRow("without port") << "sqrl://example.com/sqrl?nut=abc"
-                                  << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
-    QTest::newRow("fragment left out")
-        << "sqrl://example.com/sqrl?nut=abc#x" << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
-    QTest::newRow("user left out") << "sqrl://me:pw@example.com/sqrl?nut=abc"
-                                   << std::optional<QString>("sqrl://example.com/sqrl?nut=abc");
-    QTest::newRow("empty path") << "sqrl://example.com?nut=abc"
-                                << std::optional<QString>("sqrl://example.com?nut=abc");
+    // From the link's text as received: the same wherever the parser changes nothing.
+    QTest::addColumn<std::optional<QString>>("asReceived");
+    const auto same = [](const char* name, const char* link, std::optional<QString> text) {
+        QTest::newRow(name) << QString::fromLatin1(link) << text << text;
+    };
+    same("with port", "sqrl://example.com:8443/sqrl?nut=abc", "sqrl://example.com:8443/sqrl?nut=abc");
+    same("without port", "sqrl://example.com/sqrl?nut=abc", "sqrl://example.com/sqrl?nut=abc");
+    same("fragment left out", "sqrl://example.com/sqrl?nut=abc#x", "sqrl://example.com/sqrl?nut=abc");
+    same("user left out", "sqrl://me:pw@example.com/sqrl?nut=abc", "sqrl://example.com/sqrl?nut=abc");
+    same("empty path", "sqrl://example.com?nut=abc", "sqrl://example.com?nut=abc");
     // The site signs what it issued, so escapes stay as they came.
-    QTest::newRow("escapes kept") << "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy"
-                                  << std::optional<QString>(
-                                         "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy");
-    QTest::newRow("no host") << "sqrl:?nut=abc" << std::optional<QString>();
-    QTest::newRow("no query") << "sqrl://example.com/sqrl" << std::optional<QString>();
-    QTest::newRow("no scheme") << "//example.com/sqrl?nut=abc" << std::optional<QString>();
+    same("escapes kept", "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy",
+         "sqrl://example.com/a%20b%2Fc?nut=a%2Bb&can=x%3Dy");
+    same("no host", "sqrl:?nut=abc", std::nullopt);
+    same("no query", "sqrl://example.com/sqrl", std::nullopt);
+    same("no scheme", "//example.com/sqrl?nut=abc", std::nullopt);
+    QTest::newRow("capitals in the host")
+        << "sqrl://Example.com/sqrl?nut=abc" << std::optional<QString>("sqrl://example.com/sqrl?nut=abc")
+        << std::optional<QString>("sqrl://Example.com/sqrl?nut=abc");
+    QTest::newRow("escapes the parser rewrites")
+        << "sqrl://example.com/%7Eu/sq%72l?nut=a%2fb&x=%41"
+        << std::optional<QString>("sqrl://example.com/~u/sqrl?nut=a%2Fb&x=A")
+        << std::optional<QString>("sqrl://example.com/%7Eu/sq%72l?nut=a%2fb&x=%41");
+    QTest::newRow("user with an escaped @") << "sqrl://me:p%40w@Example.com:8443/sqrl?nut=abc#x"
+                                            << std::optional<QString>("sqrl://example.com:8443/sqrl?nut=abc")
+                                            << std::optional<QString>("sqrl://Example.com:8443/sqrl?nut=abc");
 }
 
 void URLComponentsTest::serverText() {
     QFETCH(QString, link);
     QFETCH(std::optional<QString>, text);
+    QFETCH(std::optional<QString>, asReceived);
     QCOMPARE(signet::serverText(QUrl(link, QUrl::StrictMode)), text);
+    QCOMPARE(signet::serverText(link), asReceived);
 }
 
 void URLComponentsTest::nextSQRLURL_data() {

@@ -304,11 +304,11 @@ std::chrono::milliseconds TestSQRLSite::replyDelay() const {
     return d->delay;
 }
 
-QString TestSQRLSite::issueLink(const QString& path, const QString& extraQuery) {
+QString TestSQRLSite::issueLink(const QString& path, const QString& extraQuery, const QString& host) {
     std::lock_guard lock(d->mutex);
     const QString nut = randomNut();
     const QString link =
-        QStringLiteral("sqrl://127.0.0.1:%1%2?nut=%3%4").arg(d->port).arg(path, nut, extraQuery);
+        QStringLiteral("sqrl://%1:%2%3?nut=%4%5").arg(host).arg(d->port).arg(path, nut, extraQuery);
     d->outstanding[nut] = link.toUtf8();
     d->issuedLinks[nut] = link.toUtf8();
     return link;

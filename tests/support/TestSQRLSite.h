@@ -144,10 +144,13 @@ public:
     [[nodiscard]] int httpStatus() const;
     [[nodiscard]] std::chrono::milliseconds replyDelay() const;
 
-    // A fresh link "sqrl://127.0.0.1:<port><path>?nut=<nut>" followed by extraQuery (for
-    // example "&can=..."), whose nut is outstanding until a POST uses it.
+    // A fresh link "sqrl://<host>:<port><path>?nut=<nut>" followed by extraQuery (for example
+    // "&can=..."), whose nut is outstanding until a POST uses it. The text is kept as written, so
+    // a path or query with escapes, or a host such as "LocalHost", must come back unchanged as
+    // the first request's server value.
     [[nodiscard]] QString issueLink(const QString& path = QStringLiteral("/sqrl"),
-                                    const QString& extraQuery = {});
+                                    const QString& extraQuery = {},
+                                    const QString& host = QStringLiteral("127.0.0.1"));
 
     // idk: base64url site public key as the client sends it.
     void addAccount(const QString& idk, const Account& account);
