@@ -1,0 +1,11 @@
+#include "screens/identity/KeyStretchingClock.h"
+
+#include "shared/Resolver.h"
+
+namespace signet {
+
+EnScrypt::Clock keyStretchingClock() {
+    return Resolver::optionalGlobal<EnScrypt::Clock>(kKeyStretchingClockName).value_or(EnScrypt::Clock{});
+}
+
+} // namespace signet
