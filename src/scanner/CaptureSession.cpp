@@ -1,0 +1,7 @@
+#include "scanner/CaptureSession.h"
+
+namespace ocelot {
+
+CaptureSession::~CaptureSession() = default;
+
+} // namespace ocelot
