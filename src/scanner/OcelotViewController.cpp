@@ -108,6 +108,7 @@ void OcelotViewController::viewDidLoad() {
     instuctionsLabel_->setObjectName(QStringLiteral("instuctionsLabel"));
     instuctionsLabel_->setText(QStringLiteral("Tap on a QR Code to Scan it"));
     instuctionsLabel_->setAlignment(Qt::AlignCenter);
+    instuctionsLabel_->setMargin(8);
     stackView_->addArrangedSubview(instuctionsLabel_);
 
     auto* tap = new signet::TapGestureRecognizer(previewView_);

@@ -14,6 +14,8 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QApplication>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QTest>
 #include <QThread>
 
@@ -288,6 +290,24 @@ private Q_SLOTS:
         QCOMPARE(backend->camera().configureCalls.load(), 1);
         tap();
         QCOMPARE(backend->camera().captures.load(), 0);
+    }
+
+    // The system's camera, where the machine has none (a headless test machine).
+    void systemCameraWithoutADevice() {
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera");
+        StdoutCapture printed;
+        auto made = std::make_unique<OcelotViewController>();
+        made->setCameraAuthorization(authorization);
+        screen = made.get();
+        RecordingDelegate delegate;
+        screen->setDelegate(&delegate);
+        show(std::move(made));
+        QTRY_VERIFY(printed.contains("Unable to find capture device"));
+        tap();
+        QCoreApplication::processEvents();
+        QVERIFY(!printed.contains("Finished processing photo"));
+        QCOMPARE(*delegate.callCount, 0);
     }
 
     void sessionIsBuiltOnceAndRestarted() {
