@@ -101,8 +101,10 @@ std::optional<SecureBytes> EnScrypt::forIterations(int iterations, ByteView pass
         const float fraction = static_cast<float>(k) / static_cast<float>(iterations);
         child.update(fraction);
         postProgressIndicator(fraction, std::nullopt);
-        LogCategory::enScryptIterations().debug(
-            QString::asprintf("IterationCount: %d, PercentComplete: %f", k, static_cast<double>(fraction)));
+        LogCategory::enScryptIterations().debug([&] {
+            return QString::asprintf("IterationCount: %d, PercentComplete: %f", k,
+                                     static_cast<double>(fraction));
+        });
     }
     child.finish();
     LogCategory::enScryptIterations().info(QString::asprintf("Total scrypt Iterations: %d", iterations));
@@ -130,8 +132,10 @@ std::optional<EnScrypt::TimedKey> EnScrypt::forSeconds(int seconds, ByteView pas
         const float fraction = std::min(static_cast<float>(elapsed / budget), 1.0f);
         child.update(fraction);
         postProgressIndicator(fraction, std::nullopt);
-        LogCategory::enScryptTime().debug(QString::asprintf("IterationCount: %d, PercentComplete: %f",
-                                                            chain.done(), static_cast<double>(fraction)));
+        LogCategory::enScryptTime().debug([&] {
+            return QString::asprintf("IterationCount: %d, PercentComplete: %f", chain.done(),
+                                     static_cast<double>(fraction));
+        });
     } while (budget > elapsed);
     child.finish();
     LogCategory::enScryptTime().info(

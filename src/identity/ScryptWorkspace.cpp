@@ -23,88 +23,71 @@ std::uint32_t rotl(std::uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-// Salsa20/8 core of X, with the feed-forward addition, in place.
-// Kept out of line: inlined into BlockMix it runs out of registers.
-__attribute__((noinline)) void salsa20_8(std::uint32_t X[16]) {
-    std::uint32_t x0 = X[0], x1 = X[1], x2 = X[2], x3 = X[3], x4 = X[4], x5 = X[5], x6 = X[6], x7 = X[7];
-    std::uint32_t x8 = X[8], x9 = X[9], x10 = X[10], x11 = X[11], x12 = X[12], x13 = X[13], x14 = X[14],
-                  x15 = X[15];
-    for (int i = 0; i < 8; i += 2) {
-        x4 ^= rotl(x0 + x12, 7);
-        x9 ^= rotl(x5 + x1, 7);
-        x14 ^= rotl(x10 + x6, 7);
-        x3 ^= rotl(x15 + x11, 7);
-        x8 ^= rotl(x4 + x0, 9);
-        x13 ^= rotl(x9 + x5, 9);
-        x2 ^= rotl(x14 + x10, 9);
-        x7 ^= rotl(x3 + x15, 9);
-        x12 ^= rotl(x8 + x4, 13);
-        x1 ^= rotl(x13 + x9, 13);
-        x6 ^= rotl(x2 + x14, 13);
-        x11 ^= rotl(x7 + x3, 13);
-        x0 ^= rotl(x12 + x8, 18);
-        x5 ^= rotl(x1 + x13, 18);
-        x10 ^= rotl(x6 + x2, 18);
-        x15 ^= rotl(x11 + x7, 18);
+// One Salsa20 double round: a column round, then a row round, each with its four independent
+// quarter-rounds interleaved step by step so they run side by side.
+[[gnu::always_inline]] inline void doubleRound(std::uint32_t (&x)[16]) {
+    x[4] ^= rotl(x[0] + x[12], 7);
+    x[9] ^= rotl(x[5] + x[1], 7);
+    x[14] ^= rotl(x[10] + x[6], 7);
+    x[3] ^= rotl(x[15] + x[11], 7);
+    x[8] ^= rotl(x[4] + x[0], 9);
+    x[13] ^= rotl(x[9] + x[5], 9);
+    x[2] ^= rotl(x[14] + x[10], 9);
+    x[7] ^= rotl(x[3] + x[15], 9);
+    x[12] ^= rotl(x[8] + x[4], 13);
+    x[1] ^= rotl(x[13] + x[9], 13);
+    x[6] ^= rotl(x[2] + x[14], 13);
+    x[11] ^= rotl(x[7] + x[3], 13);
+    x[0] ^= rotl(x[12] + x[8], 18);
+    x[5] ^= rotl(x[1] + x[13], 18);
+    x[10] ^= rotl(x[6] + x[2], 18);
+    x[15] ^= rotl(x[11] + x[7], 18);
 
-        x1 ^= rotl(x0 + x3, 7);
-        x6 ^= rotl(x5 + x4, 7);
-        x11 ^= rotl(x10 + x9, 7);
-        x12 ^= rotl(x15 + x14, 7);
-        x2 ^= rotl(x1 + x0, 9);
-        x7 ^= rotl(x6 + x5, 9);
-        x8 ^= rotl(x11 + x10, 9);
-        x13 ^= rotl(x12 + x15, 9);
-        x3 ^= rotl(x2 + x1, 13);
-        x4 ^= rotl(x7 + x6, 13);
-        x9 ^= rotl(x8 + x11, 13);
-        x14 ^= rotl(x13 + x12, 13);
-        x0 ^= rotl(x3 + x2, 18);
-        x5 ^= rotl(x4 + x7, 18);
-        x10 ^= rotl(x9 + x8, 18);
-        x15 ^= rotl(x14 + x13, 18);
-    }
-    X[0] += x0;
-    X[1] += x1;
-    X[2] += x2;
-    X[3] += x3;
-    X[4] += x4;
-    X[5] += x5;
-    X[6] += x6;
-    X[7] += x7;
-    X[8] += x8;
-    X[9] += x9;
-    X[10] += x10;
-    X[11] += x11;
-    X[12] += x12;
-    X[13] += x13;
-    X[14] += x14;
-    X[15] += x15;
+    x[1] ^= rotl(x[0] + x[3], 7);
+    x[6] ^= rotl(x[5] + x[4], 7);
+    x[11] ^= rotl(x[10] + x[9], 7);
+    x[12] ^= rotl(x[15] + x[14], 7);
+    x[2] ^= rotl(x[1] + x[0], 9);
+    x[7] ^= rotl(x[6] + x[5], 9);
+    x[8] ^= rotl(x[11] + x[10], 9);
+    x[13] ^= rotl(x[12] + x[15], 9);
+    x[3] ^= rotl(x[2] + x[1], 13);
+    x[4] ^= rotl(x[7] + x[6], 13);
+    x[9] ^= rotl(x[8] + x[11], 13);
+    x[14] ^= rotl(x[13] + x[12], 13);
+    x[0] ^= rotl(x[3] + x[2], 18);
+    x[5] ^= rotl(x[4] + x[7], 18);
+    x[10] ^= rotl(x[9] + x[8], 18);
+    x[15] ^= rotl(x[14] + x[13], 18);
 }
 
 // BlockMix of in (2r blocks of 16 words) into out: even results to the first half, odd to the
-// second. With a mask, the input is in XOR mask, read on the fly.
+// second. With a mask, the input is in XOR mask, read on the fly. The Salsa20/8 core is fused in:
+// its 16 words stay in locals (registers) from one core to the next instead of being stored and
+// reloaded around a call, which put memory round trips on the dependent chain twice per core.
 template <bool WithMask>
 void blockMix(const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r) {
-    std::uint32_t X[16];
     const std::size_t last = (2 * r - 1) * 16;
+    std::uint32_t x[16];
     for (int k = 0; k < 16; ++k) {
-        X[k] = in[last + k];
-        if constexpr (WithMask) {
-            X[k] ^= mask[last + k];
-        }
+        x[k] = WithMask ? in[last + k] ^ mask[last + k] : in[last + k];
     }
     for (std::size_t i = 0; i < 2 * r; ++i) {
         const std::uint32_t* b = in + i * 16;
+        std::uint32_t* o = out + ((i / 2) + (i & 1) * r) * 16;
+        // Block and mask words are combined first, so only one XOR sits on the chain.
+        std::uint32_t input[16];
         for (int k = 0; k < 16; ++k) {
-            if constexpr (WithMask) {
-                X[k] ^= b[k] ^ mask[i * 16 + k];
-            } else {
-                X[k] ^= b[k];
-            }
+            x[k] ^= WithMask ? (b[k] ^ mask[i * 16 + k]) : b[k];
+            input[k] = x[k];
         }
-        salsa20_8(X);
-        std::memcpy(out + ((i / 2) + (i & 1) * r) * 16, X, sizeof X);
+        for (int round = 0; round < 8; round += 2) {
+            doubleRound(x);
+        }
+        for (int k = 0; k < 16; ++k) {
+            x[k] += input[k];
+            o[k] = x[k];
+        }
     }
 }
 

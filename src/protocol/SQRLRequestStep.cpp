@@ -55,8 +55,10 @@ void sendSQRLRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse
         return;
     }
 
-    modelLog().debug(QStringLiteral("Client Parameter: ") +
-                     Logger::privateValue(request.clientParameter.debugDescription()));
+    modelLog().debug([&] {
+        return QStringLiteral("Client Parameter: ") +
+               Logger::privateValue(request.clientParameter.debugDescription());
+    });
 
     transport.post(request.sqrlURL, request.formBody(),
                    [resolver](std::optional<SQRLResponse> reply, std::exception_ptr error) {

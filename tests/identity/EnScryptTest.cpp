@@ -1,3 +1,5 @@
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "identity/EnScrypt.h"
@@ -243,6 +245,16 @@ void EnScryptTest::timedKeyIsRederivedByCount() {
 }
 
 void EnScryptTest::logsTotals() {
+    {
+        LogCapture quiet;
+        QVERIFY(EnScrypt::forIterations(2, QByteArray("pw"), QByteArray("salt"), 16, 1, 1).has_value());
+        QVERIFY(quiet.contains("Total scrypt Iterations: 2"));
+        for (const LogLine& line : quiet.lines())
+            QVERIFY2(line.level != LogLevel::Debug, qPrintable(line.message));
+    }
+    // Per-iteration lines are debug lines, off unless the logging rules ask for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.brackenmoor.signet1.*.debug=true"));
+    const auto resetRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     LogCapture capture;
     QVERIFY(EnScrypt::forIterations(2, QByteArray("pw"), QByteArray("salt"), 16, 1, 1).has_value());
     QVERIFY(capture.contains("Total scrypt Iterations: 2"));

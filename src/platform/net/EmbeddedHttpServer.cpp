@@ -379,7 +379,7 @@ void Core::respond(Connection& connection, const Response& response) {
     stopWaiting(connection.id);
     connection.phase = Phase::Closing;
     if (gLogLevel == EmbeddedHttpServer::LogLevel::Everything)
-        log().debug(QStringLiteral("answered %1").arg(response.statusCode));
+        log().debug([&] { return QStringLiteral("answered %1").arg(response.statusCode); });
     connection.socket->write(serialized(response));
     connection.timer->start(kWriteTimeout);
     // Closes once everything is written.

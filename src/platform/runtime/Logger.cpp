@@ -30,7 +30,8 @@ const QLoggingCategory* categoryNamed(const char* component) {
     if (!entry) {
         entry = std::make_unique<CategoryEntry>();
         entry->name = std::string(kBundleId) + "." + component;
-        entry->category = std::make_unique<QLoggingCategory>(entry->name.c_str());
+        // Info and above by default; logging rules can still turn debug lines on.
+        entry->category = std::make_unique<QLoggingCategory>(entry->name.c_str(), QtInfoMsg);
     }
     return entry->category.get();
 }
@@ -111,6 +112,10 @@ void Logger::log(LogLevel level, const QString& message) const {
         qCCritical(*category_, "%s", qUtf8Printable(message));
         break;
     }
+}
+
+bool Logger::debugEnabled() const {
+    return category_->isDebugEnabled();
 }
 
 QString Logger::category() const {

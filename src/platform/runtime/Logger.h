@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <QString>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QLoggingCategory;
@@ -12,7 +14,8 @@ enum class LogLevel { Default, Info, Debug, Error };
 
 // One logger per component; its category is "<bundle id>.<category>" (QLoggingCategory), created
 // once per name and kept for the process. Loggers are cheap to copy. Levels go to Qt as: default
-// and info -> QtInfoMsg, debug -> QtDebugMsg, error -> QtCriticalMsg.
+// and info -> QtInfoMsg, debug -> QtDebugMsg, error -> QtCriticalMsg. Debug lines are off unless
+// enabled through Qt's logging rules (QT_LOGGING_RULES="com.brackenmoor.signet1.*.debug=true").
 class Logger {
 public:
     explicit Logger(const char* category);
@@ -21,6 +24,13 @@ public:
     void notice(const QString& message) const { log(LogLevel::Default, message); }
     void info(const QString& message) const { log(LogLevel::Info, message); }
     void debug(const QString& message) const { log(LogLevel::Debug, message); }
+    // A debug line whose text is made only when debug lines of this category are enabled.
+    template <typename Make, typename = std::enable_if_t<std::is_invocable_r_v<QString, Make>>>
+    void debug(Make&& make) const {
+        if (debugEnabled())
+            log(LogLevel::Debug, std::forward<Make>(make)());
+    }
+    [[nodiscard]] bool debugEnabled() const;
     void error(const QString& message) const { log(LogLevel::Error, message); }
 
     [[nodiscard]] QString category() const;

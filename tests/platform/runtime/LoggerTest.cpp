@@ -51,7 +51,30 @@ private Q_SLOTS:
         QVERIFY(&Logger("OtherCategory").qtCategory() != seen.front());
     }
 
+    void debugLinesAreOffUnlessTheRulesEnableThem() {
+        const Logger logger("QuietTest");
+        LogCapture capture;
+        int made = 0;
+        const auto make = [&made] {
+            ++made;
+            return QStringLiteral("debug detail");
+        };
+        QVERIFY(!logger.debugEnabled());
+        logger.debug(make);
+        logger.debug(QStringLiteral("eager detail"));
+        QCOMPARE(made, 0);
+        QVERIFY(capture.lines().empty());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("com.brackenmoor.signet1.QuietTest.debug=true"));
+        logger.debug(make);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(made, 1);
+        QVERIFY(capture.contains(QStringLiteral("debug detail")));
+        QVERIFY(!logger.debugEnabled());
+    }
+
     void captureRecordsLevelsFromAnyThread() {
+        QLoggingCategory::setFilterRules(QStringLiteral("com.brackenmoor.signet1.CaptureTest.debug=true"));
         LogCapture capture;
         const Logger logger("CaptureTest");
         logger.notice(QStringLiteral("default line"));
@@ -82,6 +105,7 @@ private Q_SLOTS:
 
         std::lock_guard lock(gForwardedMutex);
         QVERIFY(gForwarded.contains(QStringLiteral("info line")));
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void captureSeesOnlyWhatWasLoggedWhileItLived() {
