@@ -75,6 +75,8 @@ struct Exchange {
     SQRLTransportProtocol::Completion completion;
     bool done = false;
     bool timedOut = false;
+    // What arrived of a status-200 body so far; never more than one byte over the limit.
+    QByteArray body;
 
     void finish(std::optional<SQRLResponse> reply, std::exception_ptr error) {
         if (done)
@@ -110,13 +112,17 @@ void checkDeclaredLength(QNetworkReply* reply, Exchange& exchange) {
         refuseOverlongBody(reply, exchange);
 }
 
-void checkArrivedLength(QNetworkReply* reply, Exchange& exchange) {
+// The body is taken as it comes, so the reply never buffers it whole.
+void takeArrivedBody(QNetworkReply* reply, Exchange& exchange) {
+    if (exchange.done)
+        return;
     if (statusOf(reply) != 200) {
         // Only the status of another answer counts; its body is dropped as it comes.
         (void)reply->readAll();
         return;
     }
-    if (reply->bytesAvailable() > SQRLResponse::maximumLength)
+    exchange.body += reply->read(SQRLResponse::maximumLength + 1 - exchange.body.size());
+    if (exchange.body.size() > SQRLResponse::maximumLength)
         refuseOverlongBody(reply, exchange);
 }
 
@@ -139,7 +145,8 @@ void handleReply(QNetworkReply* reply, Exchange& exchange) {
         return;
     }
     // An empty body is still a body here: the reply check calls it ZeroLength.
-    const QByteArray body = reply->readAll();
+    takeArrivedBody(reply, exchange);
+    const QByteArray body = exchange.body;
     try {
         exchange.finish(SQRLResponse::fromData(body), nullptr);
     } catch (const SQRLResponseError&) {
@@ -166,6 +173,9 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
+    // A reply is a few hundred bytes; taken uncompressed, every byte of it counts against the
+    // limit, and no small compressed body can unfold into a large one.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -178,8 +188,8 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
     request.setSslConfiguration(tls);
 
     QNetworkReply* reply = manager->post(request, body);
-    // The reply holds at most one byte more than a valid reply may have; the transfer waits
-    // while the buffer is full.
+    // With a small read buffer the network layer stops taking more from the connection until
+    // what it has is read, so a long reply is cut short near the limit, not after buffering it.
     reply->setReadBufferSize(SQRLResponse::maximumLength + 1);
     auto exchange = std::make_shared<Exchange>();
     exchange->completion = std::move(completion);
@@ -208,7 +218,7 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, exchange] { checkDeclaredLength(reply, *exchange); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [reply, exchange] { checkArrivedLength(reply, *exchange); });
+                     [reply, exchange] { takeArrivedBody(reply, *exchange); });
     QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, exchange] {
         handleReply(reply, *exchange);
         reply->deleteLater();

@@ -136,6 +136,8 @@ void SQRLHTTPTransportTest::postsToHttpsFormWithHeaders() {
     QCOMPARE(seen.nut, *queryValue(QUrl(link), "nut"));
     QCOMPARE(seen.userAgent, QStringLiteral("Signet test agent 1.0"));
     QCOMPARE(seen.contentType, QStringLiteral("application/x-www-form-urlencoded"));
+    // Replies come uncompressed, so none can unfold past the reply limit.
+    QCOMPARE(seen.acceptEncoding, QStringLiteral("identity"));
     QCOMPARE(seen.body, body.toUtf8());
     QVERIFY(seen.serverMatches);
     QCOMPARE(seen.ids, TestSQRLSite::Check::Valid);

@@ -371,6 +371,7 @@ void TestSQRLSite::State::handle(int atPort, const httplib::Request& req, httpli
     rec.nut = QString::fromStdString(req.get_param_value("nut"));
     rec.userAgent = QString::fromStdString(req.get_header_value("User-Agent"));
     rec.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
+    rec.acceptEncoding = QString::fromStdString(req.get_header_value("Accept-Encoding"));
     rec.body = QByteArray::fromStdString(req.body);
     for (const QByteArray& field : rec.body.split('&')) {
         if (field.isEmpty())

@@ -101,6 +101,7 @@ public:
         QString nut; // the query's "nut" value
         QString userAgent;
         QString contentType;
+        QString acceptEncoding;
         QByteArray body;               // the form body as received
         QMap<QString, QString> form;   // its fields
         QStringList formOrder;         // field names in order
