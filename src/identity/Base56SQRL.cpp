@@ -13,6 +13,9 @@ QString Base56SQRL::encode(const QByteArray& bytes) const {
 }
 
 std::optional<QByteArray> Base56SQRL::decode(const QString& text) const {
+    if (text.size() > maximumDecodedLength) {
+        return std::nullopt;
+    }
     QString reversed = text;
     std::reverse(reversed.begin(), reversed.end());
     auto bytes = decodeToBytes(reversed);

@@ -23,8 +23,9 @@ S4Type3Record::S4Type3Record(const QByteArray& data)
     if (!isAcceptedSize(data.size())) {
         throw ImportError(ImportError::Code::InvalidTotalLength);
     }
-    // The length field need only name one of the accepted sizes, not this block's own.
-    if (!isAcceptedSize(s4::readU16(data, 0))) {
+    // The length field must cover exactly these bytes, as in the other two blocks: a field that
+    // names another size would be silently rewritten on export, or let trailing bytes pass as keys.
+    if (s4::readU16(data, 0) != data.size()) {
         throw ImportError(ImportError::Code::LenthFieldInvalid);
     }
     if (s4::readU16(data, 2) != blockType) {

@@ -47,7 +47,8 @@ public:
     AESGCMAuthTag verificationTag;
 
     S4Type3Record();
-    // Reads the binary form (no decryption); throws ImportError.
+    // Reads the binary form (no decryption); throws ImportError, also when the length field is
+    // not the block's own size.
     explicit S4Type3Record(const QByteArray& data);
 
     // Any key count is written, as long as the length fits its 16 bits; nothing otherwise, or

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void decodeRejectsForeignCharacters_data();
     void decodeRejectsForeignCharacters();
     void roundTripOfFullWidthValues();
+    void textLongerThanAnyIdentityIsRefused();
 };
 
 void BaseNTest::digitCount_data() {
@@ -139,16 +140,28 @@ void BaseNTest::decodeRejectsForeignCharacters() {
 }
 
 void BaseNTest::roundTripOfFullWidthValues() {
-    // With a most significant byte that is not zero the fill is empty and decoding is exact.
+    // With a most significant byte that is not zero the fill is empty and decoding is exact; the
+    // largest identity's blocks (223 bytes) still decode.
     const Base56SQRL codec;
-    QByteArray bytes(73, '\0');
-    for (int i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(i * 37 + 11);
+    for (const int size : {73, 223}) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(i * 37 + 11);
+        }
+        bytes[size - 1] = '\xfe';
+        const QString text = codec.encode(bytes);
+        QVERIFY(!text.endsWith(u'2'));
+        QCOMPARE(codec.decode(text), std::optional<QByteArray>(bytes));
     }
-    bytes[72] = '\xfe';
-    const QString text = codec.encode(bytes);
-    QVERIFY(!text.endsWith(u'2'));
-    QCOMPARE(codec.decode(text), std::optional<QByteArray>(bytes));
+}
+
+void BaseNTest::textLongerThanAnyIdentityIsRefused() {
+    const Base56SQRL codec;
+    QCOMPARE(codec.encode(QByteArray(223, '\xff')).size(), Base56SQRL::maximumDecodedLength);
+    QVERIFY(codec.decode(QString(Base56SQRL::maximumDecodedLength, u'z')));
+    QVERIFY(!codec.decode(QString(Base56SQRL::maximumDecodedLength + 1, u'3')));
+    // Took seconds to decode before it was refused.
+    QVERIFY(!codec.decode(QString(300'000, u'z')));
 }
 
 QTEST_GUILESS_MAIN(BaseNTest)

@@ -87,7 +87,6 @@ private Q_SLOTS:
     void exportForms();
     void exportRefusesWhatTheReaderWouldRefuse_data();
     void exportRefusesWhatTheReaderWouldRefuse();
-    void type3LengthFieldIsRewritten();
     void layout_data();
     void layout();
     void textualIdentity();
@@ -130,7 +129,12 @@ void S4IdentityTest::readerErrors_data() {
     QTest::newRow("type3: length field 55") << "type3" << type3Bytes(1, 55) << "type3/LenthFieldInvalid";
     QTest::newRow("type3: length field 182") << "type3" << type3Bytes(4, 182) << "type3/LenthFieldInvalid";
     QTest::newRow("type3: type field 2") << "type3" << type3Bytes(1, 54, 2) << "type3/TypeFieldInvalid";
-    QTest::newRow("type3: length field names another size") << "type3" << type3Bytes(1, 86) << "ok";
+    QTest::newRow("type3: length field names another size")
+        << "type3" << type3Bytes(1, 86) << "type3/LenthFieldInvalid";
+    QTest::newRow("type3: one bit of the length flipped (54 to 118)")
+        << "type3" << type3Bytes(1, 118) << "type3/LenthFieldInvalid";
+    QTest::newRow("type3: two keys under a length of one")
+        << "type3" << type3Bytes(2, 54) << "type3/LenthFieldInvalid";
     for (int keys = 1; keys <= 4; ++keys) {
         QTest::addRow("type3: %d keys", keys) << "type3" << type3Bytes(keys) << "ok";
     }
@@ -157,6 +161,9 @@ void S4IdentityTest::readerErrors_data() {
         << "container" << container(type2Bytes() + type3Bytes(1, 54, 4)) << "type3/TypeFieldInvalid";
     QTest::newRow("container: blocks found by size, not their fields")
         << "container" << container(type2Bytes() + type2Bytes().left(54)) << "type3/LenthFieldInvalid";
+    QTest::newRow("container: 32 bytes behind a type-3 block of one key")
+        << "container" << container(type1Bytes() + type2Bytes() + type3Bytes(2, 54))
+        << "type3/LenthFieldInvalid";
 }
 
 void S4IdentityTest::readerErrors() {
@@ -318,14 +325,6 @@ void S4IdentityTest::exportRefusesWhatTheReaderWouldRefuse() {
     QFETCH(bool, textRefused);
     QVERIFY(!identity.exportBinary(rescueCodeOnly));
     QCOMPARE(!identity.textualIdentity().has_value(), textRefused);
-}
-
-void S4IdentityTest::type3LengthFieldIsRewritten() {
-    // The block says 86 but holds one key: it is written back with its true length, 54.
-    const QByteArray bytes = container(type2Bytes() + type3Bytes(1, 86));
-    const auto written = S4Identity(bytes).exportBinary(true);
-    QVERIFY(written);
-    QCOMPARE(*written, container(type2Bytes() + type3Bytes(1, 54)));
 }
 
 void S4IdentityTest::layout_data() {
@@ -500,6 +499,12 @@ void S4IdentityTest::fuzzReaders() {
     for (qsizetype size = 0; size <= valid.size(); ++size) {
         feed(valid.left(size));
     }
+    // Every form with every key count reads.
+    for (int keys = 0; keys <= 4; ++keys) {
+        const QByteArray type3 = keys == 0 ? QByteArray() : type3Bytes(keys);
+        feed(container(type2Bytes() + type3));
+        feed(container(type1Bytes() + type2Bytes() + type3));
+    }
     for (int round = 0; round < 2000; ++round) {
         const qsizetype size = random->bounded(400);
         QByteArray bytes(size, '\0');
@@ -513,7 +518,7 @@ void S4IdentityTest::fuzzReaders() {
         framed.append(QByteArray(sizes[round % 10] - framed.size(), '\x5a'));
         feed(framed);
     }
-    QVERIFY(read >= 5);
+    QVERIFY(read >= 10);
 
     const Base56SQRL codec;
     for (int round = 0; round < 2000; ++round) {

@@ -26,7 +26,7 @@ private Q_SLOTS:
     void decrypt_data();
     void decrypt();
     void alteredBlocksDoNotOpen();
-    void lengthFieldNamingAnotherSize();
+    void lengthFieldMustBeTheBlockSize();
     void binaryRoundTrip();
     void anyKeyCountIsWritten();
     void keyedRecord();
@@ -68,16 +68,23 @@ void S4Type3RecordTest::alteredBlocksDoNotOpen() {
     QVERIFY(!record.decrypt(identityMasterKey));
 }
 
-void S4Type3RecordTest::lengthFieldNamingAnotherSize() {
-    // The length field says 86 for a block of one key: it is read, opened and written as 54.
-    QByteArray bytes = sealedType3Bytes(identityMasterKey, previousKeys(1), 5);
-    putU16(bytes, 0, 86);
-    const S4Type3Record record(bytes);
-    QCOMPARE(record.previousIdentites.size(), std::size_t{1});
-    QCOMPARE(record.aad()->left(2), QByteArray("\x36\x00", 2));
-    QVERIFY(record.decrypt(identityMasterKey));
-    QCOMPARE(record.exportBinary(),
-             std::optional<QByteArray>(sealedType3Bytes(identityMasterKey, previousKeys(1), 5)));
+void S4Type3RecordTest::lengthFieldMustBeTheBlockSize() {
+    // Every value but the block's own size is refused, the other accepted sizes included.
+    for (int count = 1; count <= 4; ++count) {
+        QByteArray bytes = sealedType3Bytes(identityMasterKey, previousKeys(count), 5);
+        int accepted = 0;
+        for (int field = 0; field <= 0xFFFF; ++field) {
+            putU16(bytes, 0, field);
+            try {
+                (void)S4Type3Record(bytes);
+                QCOMPARE(field, static_cast<int>(bytes.size()));
+                ++accepted;
+            } catch (const S4Type3Record::ImportError& error) {
+                QCOMPARE(error.code(), S4Type3Record::ImportError::Code::LenthFieldInvalid);
+            }
+        }
+        QCOMPARE(accepted, 1);
+    }
 }
 
 void S4Type3RecordTest::binaryRoundTrip() {
