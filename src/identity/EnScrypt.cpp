@@ -35,6 +35,9 @@ public:
         }
     }
 
+    // The child reports its ancestors' cancellation too.
+    [[nodiscard]] bool isCancelled() const { return child_ && child_->isCancelled(); }
+
 private:
     std::shared_ptr<TkProgress> child_;
 };
@@ -90,12 +93,13 @@ std::optional<SecureBytes> EnScrypt::forIterations(int iterations, ByteView pass
                                                    int r, int p,
                                                    const std::shared_ptr<TkProgress>& progress) {
     ProgressChild child(progress);
-    if (iterations < 1 || !validCostParameters(N, r, p)) {
+    if (iterations < 1 || iterations > maximumIterations || !validCostParameters(N, r, p)) {
         return std::nullopt;
     }
+    // Every exit wipes the chain's key and outputs and the scrypt working area.
     Chain chain(password, salt, N, r, p);
     for (int k = 1; k <= iterations; ++k) {
-        if (!chain.next()) {
+        if (child.isCancelled() || !chain.next()) {
             return std::nullopt;
         }
         const float fraction = static_cast<float>(k) / static_cast<float>(iterations);
@@ -125,7 +129,7 @@ std::optional<EnScrypt::TimedKey> EnScrypt::forSeconds(int seconds, ByteView pas
     const auto start = now();
     double elapsed = 0.0;
     do {
-        if (!chain.next()) {
+        if (child.isCancelled() || !chain.next()) {
             return std::nullopt;
         }
         elapsed = std::chrono::duration<double>(now() - start).count();
@@ -136,7 +140,7 @@ std::optional<EnScrypt::TimedKey> EnScrypt::forSeconds(int seconds, ByteView pas
             return QString::asprintf("IterationCount: %d, PercentComplete: %f", chain.done(),
                                      static_cast<double>(fraction));
         });
-    } while (budget > elapsed);
+    } while (budget > elapsed && chain.done() < maximumIterations);
     child.finish();
     LogCategory::enScryptTime().info(
         QString::asprintf("Total scrypt Iterations: %d in %d seconds", chain.done(), seconds));

@@ -111,6 +111,8 @@ private Q_SLOTS:
     void slowIterationStillCountsOnce();
     void timedKeyIsRederivedByCount();
     void logsTotals();
+    void cancelledNodeStopsTheRun();
+    void countAboveTheBoundIsRefused();
 };
 
 void EnScryptTest::publicVector() {
@@ -268,6 +270,41 @@ void EnScryptTest::logsTotals() {
         QVERIFY(!line.message.contains("pw"));
     }
     QVERIFY(sawIterationLine);
+}
+
+void EnScryptTest::cancelledNodeStopsTheRun() {
+    // The parent is cancelled from inside the second iteration's report; no third one runs.
+    for (const bool timed : {false, true}) {
+        const auto parent = TkProgress::create(1);
+        int seen = 0;
+        ProgressReports reports([&] {
+            if (++seen == 2) {
+                parent->cancel();
+            }
+        });
+        const QByteArray password("pw");
+        const QByteArray salt("salt");
+        const bool gaveKey = timed
+                                 ? EnScrypt::forSeconds(1, password, salt, 16, 1, 1, parent,
+                                                        steppingClock(std::chrono::milliseconds(100)))
+                                       .has_value()
+                                 : EnScrypt::forIterations(10, password, salt, 16, 1, 1, parent).has_value();
+        QVERIFY(!gaveKey);
+        QCOMPARE(reports.fractions().size(), std::size_t{2});
+    }
+    // A node cancelled before the call runs no iteration at all.
+    const auto cancelled = TkProgress::create(1);
+    cancelled->cancel();
+    ProgressReports reports;
+    QVERIFY(!EnScrypt::forIterations(1, QByteArray("pw"), QByteArray("salt"), 16, 1, 1, cancelled));
+    QVERIFY(reports.fractions().empty());
+}
+
+void EnScryptTest::countAboveTheBoundIsRefused() {
+    ProgressReports reports;
+    QVERIFY(!EnScrypt::forIterations(EnScrypt::maximumIterations + 1, QByteArray("pw"), QByteArray("salt"),
+                                     16, 1, 1));
+    QVERIFY(reports.fractions().empty());
 }
 
 QTEST_GUILESS_MAIN(EnScryptTest)
