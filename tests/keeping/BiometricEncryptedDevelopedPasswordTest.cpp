@@ -3,8 +3,8 @@
 #include "identity/KeyedDecodingError.h"
 #include "identity/ProgressIndicator.h"
 #include "keeping/BiometricEncryptedDevelopedPassword.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -43,14 +43,19 @@ private:
         return *record_;
     }
 
+    std::shared_ptr<TestServiceKeychain> keychain_;
+
 private Q_SLOTS:
     void init() {
         presence_ = std::make_shared<ScriptedUserPresence>();
         UserPresence::setSharedForTesting(presence_);
     }
 
-    void initTestCase() { removeAccounts({BiometricEncryptedDevelopedPassword::keyAccount}); }
-    void cleanupTestCase() { removeAccounts({BiometricEncryptedDevelopedPassword::keyAccount}); }
+    void initTestCase() {
+        keychain_ = TestServiceKeychain::install();
+        removeAccounts({BiometricEncryptedDevelopedPassword::keyAccount});
+    }
+    void cleanupTestCase() { keychain_->removeWritten(); }
 
     void authenticatedBytesOfAKnownRecord() {
         BiometricEncryptedDevelopedPassword known;

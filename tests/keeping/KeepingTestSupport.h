@@ -4,6 +4,7 @@
 #include "identity/S4Type1Record.h"
 #include "keeping/ZyKeychain.h"
 #include "platform/keychain/KeychainItemStore.h"
+#include "TestServiceKeychain.h"
 
 #include <chrono>
 #include <optional>
@@ -48,7 +49,7 @@ inline S4Identity identityWith(const QString& uuid, std::optional<S4Type1Record>
     return identity;
 }
 
-// The application's own service in the session's real keyring.
+// The application's own service, renamed by TestServiceKeychain when a test installed it.
 inline KeychainItemStore rawStore() {
     return KeychainItemStore(ZyKeychain::bundleIdentifier());
 }

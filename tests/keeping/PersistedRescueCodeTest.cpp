@@ -2,12 +2,13 @@
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
 #include "keeping/RescueCode.h"
-#include "platform/runtime/Bundle.h"
 #include "platform/keychain/KeyAttributes.h"
 #include "platform/keychain/KeychainItemStore.h"
 #include "platform/keychain/KeyedArchive.h"
 #include "platform/keychain/KeyServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/Bundle.h"
+#include "TestServiceKeychain.h"
 
 #include <QtTest>
 
@@ -36,6 +37,8 @@ class PersistedRescueCodeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void configuresTheRescueCodeKeyPair();
@@ -53,7 +56,16 @@ private:
     void keepCode(const QString& code);
 
     std::shared_ptr<ScriptedUserPresence> presence_;
+    std::shared_ptr<testing::TestServiceKeychain> keychain_;
 };
+
+void PersistedRescueCodeTest::initTestCase() {
+    keychain_ = testing::TestServiceKeychain::install();
+}
+
+void PersistedRescueCodeTest::cleanupTestCase() {
+    keychain_->removeWritten();
+}
 
 void PersistedRescueCodeTest::init() {
     presence_ = std::make_shared<ScriptedUserPresence>();

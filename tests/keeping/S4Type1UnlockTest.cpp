@@ -3,9 +3,9 @@
 #include "identity/ProgressIndicator.h"
 #include "keeping/Client.h"
 #include "keeping/S4Type1Unlock.h"
+#include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
-#include "platform/presence/ScriptedUserPresence.h"
 
 #include <QtTest>
 
@@ -52,7 +52,12 @@ private:
         return posts;
     }
 
+    std::shared_ptr<TestServiceKeychain> keychain_;
+
 private Q_SLOTS:
+    void initTestCase() { keychain_ = TestServiceKeychain::install(); }
+    void cleanupTestCase() { keychain_->removeWritten(); }
+
     void init() {
         presence_ = std::make_shared<ScriptedUserPresence>();
         UserPresence::setSharedForTesting(presence_);
