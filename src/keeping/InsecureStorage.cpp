@@ -7,6 +7,7 @@
 #include "platform/runtime/Logger.h"
 #include "shared/LogCategories.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -65,6 +66,23 @@ std::optional<std::vector<S4Identity>> decodeIdentities(const QByteArray& json) 
     return identities;
 }
 
+// The identities added while the stored list could not be read, then the stored ones they do not
+// already hold.
+std::vector<S4Identity> addedFirst(std::vector<S4Identity> added, std::vector<S4Identity> stored) {
+    std::vector<S4Identity> merged = std::move(added);
+    const std::size_t addedCount = merged.size();
+    for (S4Identity& identity : stored) {
+        const auto end = merged.begin() + static_cast<std::ptrdiff_t>(addedCount);
+        const bool held = std::any_of(merged.begin(), end, [&identity](const S4Identity& other) {
+            return other.uuid == identity.uuid;
+        });
+        if (!held) {
+            merged.push_back(std::move(identity));
+        }
+    }
+    return merged;
+}
+
 } // namespace
 
 InsecureStorage::InsecureStorage() {
@@ -97,6 +115,7 @@ std::optional<S4Identity> InsecureStorage::defaultIdentity() const {
 }
 
 bool InsecureStorage::save(const S4Identity& identity) {
+    readIfUnread();
     std::vector<S4Identity> identities = identities_;
     identities.insert(identities.begin(), identity);
     const bool listSaved = setIdentities(std::move(identities));
@@ -105,6 +124,8 @@ bool InsecureStorage::save(const S4Identity& identity) {
 }
 
 bool InsecureStorage::replace(const S4Identity& previous, const S4Identity& changed) {
+    // Read first, so that the identity replaced is found in the stored list.
+    readIfUnread();
     std::vector<S4Identity> identities = identities_;
     auto it = std::find_if(identities.begin(), identities.end(),
                            [&previous](const S4Identity& stored) { return stored.uuid == previous.uuid; });
@@ -119,25 +140,48 @@ bool InsecureStorage::replace(const S4Identity& previous, const S4Identity& chan
 }
 
 void InsecureStorage::loadIdentities() {
+    if (readStoredList() == ListRead::Read) {
+        (void)saveIdentities();
+    }
+}
+
+bool InsecureStorage::retryLoad() {
+    if (!loadError_) {
+        return true;
+    }
+    readIfUnread();
+    return !loadError_ && saveIdentities();
+}
+
+void InsecureStorage::readIfUnread() {
+    if (loadError_) {
+        (void)readStoredList();
+    }
+}
+
+InsecureStorage::ListRead InsecureStorage::readStoredList() {
     std::optional<QString> text;
     try {
         text = identityStore().getString(account(identitiesAccount));
     } catch (const KeychainError& error) {
-        if (error.code() == KeychainErrorCode::InvalidData) {
-            // Not even text: keep the raw bytes like any other unreadable list.
-            try {
-                unreadableList_ = identityStore().getData(account(identitiesAccount));
-            } catch (const KeychainError&) {
-            }
-            log().error(QStringLiteral("Stored Identities are not readable; keeping them aside"));
-            (void)keepUnreadableList();
-            return;
+        if (error.code() != KeychainErrorCode::InvalidData) {
+            log().error(QStringLiteral("error Loading Identities: ") + error.localizedDescription());
+            loadError_ = error;
+            return ListRead::Failed;
         }
-        log().info(QStringLiteral("error Loading Identities: ") + error.localizedDescription());
-        return;
+        // Not even text: keep the raw bytes like any other unreadable list.
+        try {
+            unreadableList_ = identityStore().getData(account(identitiesAccount));
+        } catch (const KeychainError&) {
+        }
+        log().error(QStringLiteral("Stored Identities are not readable; keeping them aside"));
+        (void)keepUnreadableList();
+        loadError_.reset();
+        return ListRead::Missing;
     }
+    loadError_.reset();
     if (!text) {
-        return;
+        return ListRead::Missing;
     }
     const QByteArray json = text->toUtf8();
     std::optional<std::vector<S4Identity>> decoded = decodeIdentities(json);
@@ -146,10 +190,11 @@ void InsecureStorage::loadIdentities() {
         unreadableList_ = json;
         log().error(QStringLiteral("Stored Identities are not readable; keeping them aside"));
         (void)keepUnreadableList();
-        return;
+        return ListRead::Missing;
     }
     log().info(QStringLiteral("%1 Identities Loaded from Keychain").arg(decoded->size()));
-    (void)setIdentities(std::move(*decoded));
+    identities_ = addedFirst(std::move(identities_), std::move(*decoded));
+    return ListRead::Read;
 }
 
 void InsecureStorage::loadBiometricPassword() {
@@ -195,6 +240,11 @@ bool InsecureStorage::keepUnreadableList() {
 }
 
 bool InsecureStorage::saveIdentities() {
+    readIfUnread();
+    if (loadError_) {
+        log().error(QStringLiteral("Identities not saved: the stored list could not be read"));
+        return false;
+    }
     log().info(QStringLiteral("Saving %1 Identities to Keychain").arg(identities_.size()));
     // An unreadable list is only overwritten once its bytes are kept aside.
     if (!keepUnreadableList()) {

@@ -3,6 +3,7 @@
 #include "identity/S4Identity.h"
 #include "keeping/BiometricEncryptedDevelopedPassword.h"
 #include "keeping/HintEncryptedDevelopedPassword.h"
+#include "platform/keychain/KeychainError.h"
 
 #include <optional>
 #include <QByteArray>
@@ -15,6 +16,11 @@ namespace signet {
 // each written through to the keychain on every assignment. A value: a copy sees the list as it
 // was when copied. Writes report whether the keychain took them; memory keeps the new value
 // either way, as the next write may succeed.
+//
+// A stored list that could not be read (a locked keyring, no Secret Service) is not an empty
+// list: until a read succeeds, loadError() says why, the list holds only what was added since,
+// and nothing is written over the stored list. Every write first reads it again; once that
+// succeeds, what was added comes first and the stored identities follow.
 class InsecureStorage {
 public:
     static inline constexpr char identitiesAccount[] = "SQRLIdentitiesArray";
@@ -53,6 +59,13 @@ public:
     // the biometric record.
     [[nodiscard]] bool replace(const S4Identity& previous, const S4Identity& changed);
 
+    // Why the stored list could not be read, while it could not; screens show it rather than
+    // "no identities".
+    [[nodiscard]] const std::optional<KeychainError>& loadError() const { return loadError_; }
+    // Reads a list that could not be read before, then writes it with what was added since in
+    // front. True when the list is read and, if it was read now, written.
+    [[nodiscard]] bool retryLoad();
+
     void loadIdentities();
     void loadBiometricPassword();
     [[nodiscard]] bool saveIdentities();
@@ -65,12 +78,19 @@ private:
     struct Uninitialised {};
     explicit InsecureStorage(Uninitialised) {}
 
+    enum class ListRead { Failed, Missing, Read };
+    // Reads the stored list into memory, after what was added while it could not be read. A
+    // failure of the store is kept in loadError_; no item, or one that does not decode (its bytes
+    // then kept aside), is Missing.
+    [[nodiscard]] ListRead readStoredList();
+    void readIfUnread();
     // Keeps the bytes of an unreadable list under the second account; true when none is waiting.
     [[nodiscard]] bool keepUnreadableList();
 
     std::vector<S4Identity> identities_;
     std::optional<BiometricEncryptedDevelopedPassword> biometricEncryptedDevelopedPassword_;
     std::optional<QByteArray> unreadableList_;
+    std::optional<KeychainError> loadError_;
 };
 
 } // namespace signet

@@ -116,6 +116,28 @@ private Q_SLOTS:
         QVERIFY(!saved);
         QCOMPARE(Client::shared().insecureStorage().defaultIdentity()->uuid, QStringLiteral("UNSAVED"));
     }
+
+    void unreachableStoreIsAnErrorNotAnEmptyList() {
+        const KeychainItemStore store(ZyKeychain::bundleIdentifier(), keychain_);
+        const QString account = QString::fromLatin1(InsecureStorage::identitiesAccount);
+        store.synchronizable(true).set(
+            QString::fromUtf8(QJsonDocument(QJsonArray{identity(QStringLiteral("KEPT")).toJson()}).toJson()),
+            account);
+        keychain_->setFailing(true);
+        InsecureStorage storage;
+        const std::optional<KeychainError> error = storage.loadError();
+        const bool saved = storage.save(identity(QStringLiteral("NEW")));
+        keychain_->setFailing(false);
+        QVERIFY(error);
+        QCOMPARE(error->code(), KeychainErrorCode::Unavailable);
+        QVERIFY(!saved);
+
+        QVERIFY(storage.retryLoad());
+        const QJsonArray stored = QJsonDocument::fromJson(store.getString(account)->toUtf8()).array();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("NEW"));
+        QCOMPARE(stored.at(1).toObject().value(QStringLiteral("uuid")).toString(), QStringLiteral("KEPT"));
+    }
 };
 
 QTEST_GUILESS_MAIN(ClientTest)

@@ -1,8 +1,8 @@
 #include "KeepingTestSupport.h"
 
 #include "keeping/InsecureStorage.h"
-#include "platform/runtime/Logger.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +41,15 @@ QStringList storedUuids() {
     return out;
 }
 
+void storeList(const QStringList& uuids) {
+    QJsonArray list;
+    for (const QString& uuid : uuids) {
+        list.append(identityWith(uuid).toJson());
+    }
+    rawStore().synchronizable(true).set(QString::fromUtf8(QJsonDocument(list).toJson()),
+                                        account(InsecureStorage::identitiesAccount));
+}
+
 void putBiometricItems() {
     rawStore().set(QStringLiteral("{}"), account(InsecureStorage::biometricDataAccount));
     rawStore().set(QStringLiteral("00"), account(InsecureStorage::biometricKeyAccount));
@@ -51,7 +60,12 @@ void putBiometricItems() {
 class InsecureStorageTest : public QObject {
     Q_OBJECT
 
+    std::shared_ptr<TestServiceKeychain> keychain_;
+
 private Q_SLOTS:
+    void initTestCase() { keychain_ = TestServiceKeychain::install(); }
+    void cleanupTestCase() { keychain_->removeWritten(); }
+
     void init() {
         UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>());
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::unreadableIdentitiesAccount,
@@ -170,6 +184,53 @@ private Q_SLOTS:
         // Memory keeps the new list; the keychain has none.
         QCOMPARE(uuids(storage), QStringList{QStringLiteral("LOCKED")});
         QCOMPARE(item(InsecureStorage::identitiesAccount), std::nullopt);
+    }
+
+    void listUnreadWhileLockedIsKept() {
+        // Started while the keyring is locked: one save fails, the next (after the unlock) succeeds.
+        storeList({QStringLiteral("A")});
+        QVERIFY(keyring::lock());
+        InsecureStorage storage;
+        const std::optional<KeychainError> errorAtStart = storage.loadError();
+        const bool savedWhileLocked = storage.save(identityWith(QStringLiteral("B")));
+        QVERIFY(keyring::unlock());
+        QVERIFY(errorAtStart);
+        QCOMPARE(errorAtStart->code(), KeychainErrorCode::Locked);
+        QVERIFY(!savedWhileLocked);
+        QCOMPARE(storedUuids(), QStringList{QStringLiteral("A")});
+
+        QVERIFY(storage.save(identityWith(QStringLiteral("C"))));
+        QVERIFY(!storage.loadError());
+        const QStringList expected{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")};
+        QCOMPARE(storedUuids(), expected);
+        QCOMPARE(uuids(storage), expected);
+    }
+
+    void unreadListIsNeverWrittenOver() {
+        storeList({QStringLiteral("A"), QStringLiteral("Z")});
+        QVERIFY(keyring::lock());
+        InsecureStorage storage;
+        const bool emptied = storage.setIdentities({});
+        const bool replaced =
+            storage.replace(identityWith(QStringLiteral("A")), identityWith(QStringLiteral("A2")));
+        const bool retried = storage.retryLoad();
+        QVERIFY(keyring::unlock());
+        QVERIFY(!emptied);
+        QVERIFY(!replaced);
+        QVERIFY(!retried);
+        QVERIFY(storage.loadError());
+        QCOMPARE(storedUuids(), (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
+
+        // Read at last: what was added while locked comes first, every stored identity follows.
+        QVERIFY(storage.retryLoad());
+        QVERIFY(!storage.loadError());
+        const QStringList expected{QStringLiteral("A2"), QStringLiteral("A"), QStringLiteral("Z")};
+        QCOMPARE(uuids(storage), expected);
+        QCOMPARE(storedUuids(), expected);
+        // From now on the list is the stored one: a replacement takes the place of its identity.
+        QVERIFY(storage.replace(identityWith(QStringLiteral("Z")), identityWith(QStringLiteral("Z2"))));
+        QCOMPARE(storedUuids(),
+                 (QStringList{QStringLiteral("A2"), QStringLiteral("A"), QStringLiteral("Z2")}));
     }
 
     void biometricRecordRoundTrips() {
