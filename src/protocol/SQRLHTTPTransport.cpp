@@ -71,6 +71,33 @@ bool isTransferError(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+} // namespace
+
+// The network access manager of one transport. It is made on the network thread at the first
+// request and goes with the last request or transport that holds the session.
+struct SQRLHTTPTransport::Session {
+    QNetworkAccessManager* manager = nullptr;
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        // Safe from any thread; the manager is deleted on its own.
+        if (manager)
+            manager->deleteLater();
+    }
+
+    QNetworkAccessManager& managerOnNetworkThread() {
+        if (!manager) {
+            manager = new QNetworkAccessManager();
+            manager->setCookieJar(nullptr);
+        }
+        return *manager;
+    }
+};
+
+namespace {
+
 struct Exchange {
     SQRLTransportProtocol::Completion completion;
     bool done = false;
@@ -154,8 +181,8 @@ void handleReply(QNetworkReply* reply, Exchange& exchange) {
     }
 }
 
-void startRequest(QUrl target, QByteArray body, QString userAgent,
-                  SQRLTransportProtocol::Completion completion) {
+void startRequest(const std::shared_ptr<SQRLHTTPTransport::Session>& session, QUrl target, QByteArray body,
+                  QString userAgent, SQRLTransportProtocol::Completion completion) {
     QList<QSslCertificate> extraCAs;
     std::chrono::milliseconds requestTimeout;
     std::chrono::milliseconds resourceTimeout;
@@ -167,8 +194,7 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
         resourceTimeout = s.resource;
     }
 
-    auto* manager = new QNetworkAccessManager();
-    manager->setCookieJar(nullptr);
+    QNetworkAccessManager& manager = session->managerOnNetworkThread();
     QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -187,7 +213,7 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
         tls.addCaCertificates(extraCAs);
     request.setSslConfiguration(tls);
 
-    QNetworkReply* reply = manager->post(request, body);
+    QNetworkReply* reply = manager.post(request, body);
     // With a small read buffer the network layer stops taking more from the connection until
     // what it has is read, so a long reply is cut short near the limit, not after buffering it.
     reply->setReadBufferSize(SQRLResponse::maximumLength + 1);
@@ -219,14 +245,17 @@ void startRequest(QUrl target, QByteArray body, QString userAgent,
                      [reply, exchange] { checkDeclaredLength(reply, *exchange); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [reply, exchange] { takeArrivedBody(reply, *exchange); });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, exchange] {
+    // The reply keeps the session, and so its manager, until it has finished.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, exchange, session] {
         handleReply(reply, *exchange);
         reply->deleteLater();
-        manager->deleteLater();
     });
 }
 
 } // namespace
+
+SQRLHTTPTransport::SQRLHTTPTransport()
+    : session_(std::make_shared<Session>()) {}
 
 void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Completion completion) const {
     QUrl target = url;
@@ -253,8 +282,10 @@ void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Comp
     QObject* context = networkThread().context();
     QMetaObject::invokeMethod(
         context,
-        [target, data = body.toUtf8(), agent = useragent, completion = std::move(completion)]() mutable {
-            startRequest(std::move(target), std::move(data), std::move(agent), std::move(completion));
+        [session = session_, target, data = body.toUtf8(), agent = useragent,
+         completion = std::move(completion)]() mutable {
+            startRequest(session, std::move(target), std::move(data), std::move(agent),
+                         std::move(completion));
         },
         Qt::QueuedConnection);
 }
