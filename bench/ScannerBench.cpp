@@ -1,5 +1,6 @@
 // Detection and payload extraction on a 12-megapixel photo holding one login QR code, beside the
-// bare ZXing ReadBarcodes call on the same image.
+// bare ZXing ReadBarcodes call on the same image. On a busy machine, compare medians of an
+// interleaved run: scanner_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 
 #include "scanner/QrImages.h"
 
