@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/ZyBaseViewController.h"
+#include "keeping/InsecureStorage.h"
+
+namespace signet {
+
+// Covers the top-most screen while the network is unavailable; the application delegate presents
+// and dismisses it. It keeps a copy of the identity list as it was when it was made.
+class NoNetworkViewController : public ZyBaseViewController {
+    Q_OBJECT
+public:
+    NoNetworkViewController();
+
+    [[nodiscard]] const InsecureStorage& insecureStorage() const { return insecureStorage_; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    InsecureStorage insecureStorage_;
+};
+
+// Registers the shell's own scenes ("Main" / "NoNetwork").
+void registerShellScenes();
+
+} // namespace signet

@@ -1,0 +1,43 @@
+// Usage: signet [sqrl://link]
+// A start while Signet runs hands its link to the running application and exits.
+
+#include "app/AppDelegate.h"
+#include "app/NoNetworkViewController.h"
+#include "app/SingleInstance.h"
+#include "screens/ScreenScenes.h"
+#include "uikit/Window.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Signet"));
+    QApplication::setDesktopFileName(QStringLiteral("signet"));
+    const QStringList arguments = QApplication::arguments();
+    const QString link = arguments.size() > 1 ? arguments.at(1) : QString();
+
+    signet::SingleInstance instance;
+    if (instance.handOver(link))
+        return 0;
+    (void)instance.listen();
+
+    signet::registerShellScenes();
+    signet::registerScreenScenes();
+
+    signet::AppDelegate delegate;
+    delegate.attach(application);
+    QObject::connect(&instance, &signet::SingleInstance::linkReceived, &delegate,
+                     [&delegate](const QString& received) { delegate.openURL(QUrl(received)); });
+    QObject::connect(&instance, &signet::SingleInstance::raiseRequested, &delegate, [&delegate] {
+        if (signet::Window* window = delegate.window()) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    delegate.didFinishLaunching();
+    if (!link.isEmpty())
+        QTimer::singleShot(0, &delegate, [&delegate, link] { delegate.openURL(QUrl(link)); });
+    return QApplication::exec();
+}

@@ -1,0 +1,38 @@
+#include "screens/ScreenScenes.h"
+
+#include "app/SceneNames.h"
+#include "screens/identity/FoundIdentityOnInstallViewController.h"
+#include "screens/identity/NewIDTypeChooserViewController.h"
+#include "screens/signin/AuthenticateViewController.h"
+#include "screens/signin/QRScannerViewController.h"
+#include "uikit/SceneRegistry.h"
+
+namespace signet {
+
+namespace {
+
+template <typename Screen> SceneRegistry::Factory make() {
+    return [] {
+        return std::make_unique<Screen>();
+    };
+}
+
+QString name(const char* text) {
+    return QLatin1String(text);
+}
+
+} // namespace
+
+void registerScreenScenes() {
+    using namespace SceneNames;
+    SceneRegistry::registerScene(name(mainBoard), name(scanner), make<QRScannerViewController>());
+    SceneRegistry::registerScene(name(mainBoard), name(identityTypeChooser),
+                                 make<NewIDTypeChooserViewController>());
+    SceneRegistry::registerInitialScene(name(authenticateBoard), QStringLiteral("AuthenticateViewController"),
+                                        make<AuthenticateViewController>());
+    SceneRegistry::registerInitialScene(name(foundIdentityOnInstallBoard),
+                                        QStringLiteral("FoundIdentityOnInstallViewController"),
+                                        make<FoundIdentityOnInstallViewController>());
+}
+
+} // namespace signet
