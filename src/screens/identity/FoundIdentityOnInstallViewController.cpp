@@ -1,12 +1,137 @@
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
 
+#include "app/AlertPresenter.h"
+#include "app/InitialVCChooser.h"
+#include "app/Theme.h"
+#include "app/ZySQRLBaseUIButton.h"
+#include "app/ZyTextView.h"
+#include "keeping/Client.h"
+#include "keeping/PersistedRescueCode.h"
+#include "screens/identity/ImageAsset_p.h"
+#include "screens/identity/OnboardingLayout_p.h"
+#include "screens/identity/RootContainer_p.h"
+#include "shared/LocalizedTexts.h"
+#include "uikit/AlertController.h"
+#include "uikit/NavigationController.h"
+#include "uikit/SystemColor.h"
+#include "uikit/ViewStyle.h"
+
+#include <algorithm>
+#include <QPixmap>
+
 namespace signet {
 
-FoundIdentityOnInstallViewController::FoundIdentityOnInstallViewController() = default;
+namespace {
+
+// Empties the stored list and drops what only unlocks the deleted identities: the biometric
+// record and the kept rescue code. False when the emptied list could not be written; then the
+// rest stays, since the identities are still in the keychain.
+bool deleteStoredIdentities() {
+    const bool listWritten = Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
+        if (!storage.setIdentities({}))
+            return false;
+        (void)storage.setBiometricEncryptedDevelopedPassword(std::nullopt);
+        return true;
+    });
+    if (!listWritten)
+        return false;
+    (void)InsecureStorage::removeKeychainItem(PersistedRescueCode::kAccount);
+    return true;
+}
+
+} // namespace
+
+FoundIdentityOnInstallViewController::FoundIdentityOnInstallViewController()
+    : image(imageAsset(QStringLiteral("backup-footer-logo")))
+    , text(Texts::FoundIDAtInstall())
+    , dismissButtonText(Texts::Yes()) {}
+
+FoundIdentityOnInstallViewController::~FoundIdentityOnInstallViewController() = default;
 
 void FoundIdentityOnInstallViewController::viewDidLoad() {
     ZySQRLBaseViewController::viewDidLoad();
-    setTitle(QStringLiteral("Identity Found"));
+    setBackgroundColor(*view(), themePrimaryColor());
+
+    auto* imageView = new QLabel;
+    imageView->setObjectName(QStringLiteral("imageView"));
+    imageView->setAlignment(Qt::AlignCenter);
+    imageView_ = imageView;
+    stackView()->addArrangedSubview(imageView);
+
+    auto* textView = new ZyTextView;
+    textView->setObjectName(QStringLiteral("textView"));
+    restyleOnboardingTextView(*textView);
+    textView->setText(text);
+    stackView()->addArrangedSubview(textView);
+
+    auto* deleteButton = new ZySQRLBaseUIButton;
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton->setTitle(Texts::Delete());
+    deleteButton->setTitleColor(SystemColor::red());
+    connect(deleteButton, &Button::clicked, this, &FoundIdentityOnInstallViewController::deleteMe);
+    stackView()->addArrangedSubview(deleteButton);
+
+    if (hasDismissButton) {
+        auto* yes = new ZySQRLBaseUIButton;
+        yes->setObjectName(QStringLiteral("dismissButton"));
+        yes->setTitle(dismissButtonText);
+        connect(yes, &Button::clicked, this, &FoundIdentityOnInstallViewController::dismissMe);
+        stackView()->addArrangedSubview(yes);
+    }
+    pinStackViewToBottom(*view(), *stackView(), 20);
+
+    // Half the smaller side of the view as it is now; not followed later.
+    const int side = std::min(view()->width(), view()->height()) / 2;
+    imageView->setFixedHeight(side);
+    if (!image.isNull())
+        imageView->setPixmap(
+            QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void FoundIdentityOnInstallViewController::viewWillAppear(bool animated) {
+    ZySQRLBaseViewController::viewWillAppear(animated);
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(true, animated);
+}
+
+void FoundIdentityOnInstallViewController::viewWillDisappear(bool animated) {
+    ZySQRLBaseViewController::viewWillDisappear(animated);
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+}
+
+void FoundIdentityOnInstallViewController::dismissMe() {
+    showFirstScreen();
+}
+
+void FoundIdentityOnInstallViewController::deleteMe() {
+    auto alert = std::make_unique<AlertController>(Texts::Delete(), Texts::IDDeleteConfirmation());
+    QPointer<FoundIdentityOnInstallViewController> self(this);
+    alert->addAction(AlertAction{Texts::Delete(), AlertActionStyle::Destructive, [self] {
+                                     if (self)
+                                         self->deleteConfirmed();
+                                 }});
+    alert->addAction(AlertAction{Texts::BackupYourID(), AlertActionStyle::Cancel, [self] {
+                                     if (self)
+                                         self->showFirstScreen();
+                                 }});
+    AlertController* shown = alert.get();
+    present(std::move(alert), true);
+    if (presentedViewController() == shown)
+        shown->buttonAt(1)->setFocus();
+}
+
+void FoundIdentityOnInstallViewController::deleteConfirmed() {
+    if (!deleteStoredIdentities()) {
+        presentAlert(*this, Texts::Error(), Texts::SaveFailed(), {Texts::OK()}, false);
+        return;
+    }
+    showFirstScreen();
+}
+
+void FoundIdentityOnInstallViewController::showFirstScreen() {
+    if (ZyRootViewController* root = rootContainerOf(*this))
+        root->transition(InitialVCChooser::initialViewController(false));
 }
 
 } // namespace signet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ZyCoordinator.h"
+#include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/PassType2RecordForward.h"
 #include "uikit/ViewController.h"
 
@@ -10,7 +11,6 @@
 
 namespace signet {
 
-class NewRescueCodeView;
 class NewRescueCodeViewModel;
 
 // The first screen of the generate road: shows a new rescue code, asks for it to be typed back,

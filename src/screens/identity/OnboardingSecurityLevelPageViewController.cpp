@@ -1,12 +1,12 @@
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 
+#include "app/Onboarding.h"
 #include "app/TextImage.h"
 #include "app/Theme.h"
 #include "app/ZySQRLUISlider.h"
 #include "app/ZyTextView.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/OnboardingLayout_p.h"
-#include "screens/identity/OnboardingPreferences_p.h"
 #include "uikit/NavigationController.h"
 
 #include <cmath>
@@ -18,6 +18,11 @@ namespace {
 const QString kSecurityText = QStringLiteral(
     "There is always a tradoff between security and convenience.  SQRL treats all identites the same but you "
     "need to decide how quickly you want to get up and running");
+
+std::optional<ConvenienceLevel> storedConvenienceLevel() {
+    const std::optional<QString> stored = Onboarding::string(Onboarding::StringDefaultKey::ConvenienceLevel);
+    return stored ? convenienceLevelFromRawValue(*stored) : std::nullopt;
+}
 
 } // namespace
 
@@ -74,7 +79,7 @@ void OnboardingSecurityLevelPageViewController::setConvenienceLevel(std::optiona
     convenienceLevel_ = level;
     if (!level || previous == level)
         return;
-    storeConvenienceLevel(*level);
+    Onboarding::setString(rawValue(*level), Onboarding::StringDefaultKey::ConvenienceLevel);
     updateDisposition();
 }
 
