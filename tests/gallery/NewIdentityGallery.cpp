@@ -1,12 +1,20 @@
-// The new-identity road: the onboarding pages and the rescue-code screen in their states.
+// The new-identity road: chooser, onboarding pages, rescue-code screen in its states, password screen at
+// each score, done screen and found-identity screen.
 
 #include "Gallery.h"
 
+#include "app/Onboarding.h"
 #include "platform/runtime/UserDefaults.h"
+#include "screens/identity/DidCreateNewIDViewController.h"
+#include "screens/identity/FoundIdentityOnInstallViewController.h"
+#include "screens/identity/NewIDTypeChooserViewController.h"
 #include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
+#include "screens/identity/SetIDPasswordView.h"
+#include "screens/identity/SetIDPasswordViewController.h"
+#include "screens/identity/SetIDPasswordViewModel.h"
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Window.h"
@@ -67,14 +75,53 @@ void renderRescueCode(Gallery& gallery) {
     gallery.save(QStringLiteral("newid-05-rescue-code-confirmed"));
 }
 
+template <class Screen> Screen& show(Gallery& gallery, std::unique_ptr<Screen> screen) {
+    Screen& shown = *screen;
+    gallery.window(std::make_unique<NavigationController>(std::move(screen)));
+    return shown;
+}
+
+void renderPasswordScreen(Gallery& gallery) {
+    const std::pair<const char*, const char*> passwords[] = {
+        {"", "newid-06-password-empty"},
+        {"password", "newid-07-password-score-0"},
+        {"kitten42", "newid-08-password-score-1"},
+        {"purple-tuna", "newid-09-password-score-2"},
+        {"zebra quilt", "newid-10-password-score-3"},
+        {"correct horse battery staple", "newid-11-password-score-4-confirmed"},
+    };
+    for (const auto& [text, name] : passwords) {
+        auto screen = std::make_unique<SetIDPasswordViewController>();
+        screen->viewModel = std::make_shared<SetIDPasswordViewModel>(SetIDPasswordModel{});
+        SetIDPasswordViewController& shown = show(gallery, std::move(screen));
+        for (QLineEdit* field :
+             {shown.mainView()->passwordPromptTextField1(), shown.mainView()->passwordPromptTextField2()}) {
+            field->setText(QString::fromLatin1(text));
+            shown.viewModel->storeFieldText(field == shown.mainView()->passwordPromptTextField1()
+                                                ? shown.viewModel->model.password1
+                                                : shown.viewModel->model.password2,
+                                            *field);
+        }
+        gallery.save(QString::fromLatin1(name));
+    }
+}
+
 void renderNewIdentity(Gallery& gallery) {
     QTemporaryDir dir;
     UserDefaults::setStandardForTesting(
         std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("g.ini"))));
     UserDefaults::standard().setValue(QStringLiteral("Onboarding.ConvenienceLevel"),
                                       QStringLiteral("Balanced"));
+    Onboarding::set(true, Onboarding::BoolDefaultKey::NewIDTypeChooserViewControllerHelp);
+    show(gallery, std::make_unique<NewIDTypeChooserViewController>());
+    gallery.save(QStringLiteral("newid-00-chooser"));
     renderOnboarding(gallery);
     renderRescueCode(gallery);
+    renderPasswordScreen(gallery);
+    show(gallery, std::make_unique<DidCreateNewIDViewController>());
+    gallery.save(QStringLiteral("newid-12-done"));
+    show(gallery, std::make_unique<FoundIdentityOnInstallViewController>());
+    gallery.save(QStringLiteral("newid-13-found-identity"));
     UserDefaults::setStandardForTesting(nullptr);
 }
 

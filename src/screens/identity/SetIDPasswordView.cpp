@@ -55,7 +55,7 @@ void SetIDPasswordView::makeControls() {
     meter->setRange(0, kMeterSteps);
     meter->setValue(0);
     meter->setTextVisible(false);
-    meter->setFixedHeight(4);
+    meter->setFixedHeight(8);
     passwordStrengthMeter_ = meter;
 
     QLineEdit* first = makePasswordField(QStringLiteral("passwordPromptTextField1"));
