@@ -1,0 +1,65 @@
+#include "screens/identity/BackupIdentityAsText.h"
+
+#include "app/TextFitting.h"
+#include "app/Theme.h"
+#include "app/ZySQRLBaseUIButton.h"
+#include "app/ZyTextView.h"
+#include "platform/runtime/Bundle.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace signet {
+
+BackupIdentityAsText::BackupIdentityAsText() = default;
+
+void BackupIdentityAsText::viewDidLoad() {
+    ZySQRLBaseViewController::viewDidLoad();
+    showText();
+    idTextView = new ZyTextView;
+    idTextView->setObjectName(QStringLiteral("idTextView"));
+    idTextView->setTextAlignment(Qt::AlignCenter);
+    idTextView->setScrollEnabled(false);
+    idTextView->setTextColor(themeTextColor());
+    idTextView->setEditable(false);
+    idTextView->setBackgroundColor(themePrimaryColor());
+    idTextView->setTextFont(themeMonospacedFont());
+    stackView()->addArrangedSubview(idTextView);
+
+    button = new ZySQRLBaseUIButton;
+    button->setObjectName(QStringLiteral("copyTextButton"));
+    button->setTitle(Bundle::main().localizedString(QStringLiteral("Copy Text")));
+    button->setBackgroundColor(themeControlColor());
+    button->setTitleFont(themeFont());
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(button, &QAbstractButton::clicked, this, &BackupIdentityAsText::copytoPasteboard);
+    stackView()->addArrangedSubview(button);
+
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stackView());
+    showText();
+}
+
+void BackupIdentityAsText::viewDidLayoutSubviews() {
+    ZySQRLBaseViewController::viewDidLayoutSubviews();
+    if (!idTextView || !button || !stackView())
+        return;
+    shrinkFontToFit(*idTextView, QSizeF(stackView()->width(), stackView()->height() - button->height()));
+}
+
+void BackupIdentityAsText::showText() {
+    if (!idTextView)
+        return;
+    idTextView->setText(idText.value_or(QString()));
+    fitFontToBounds(*idTextView);
+}
+
+void BackupIdentityAsText::copytoPasteboard() {
+    if (!idTextView || idTextView->text().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(idTextView->text());
+}
+
+} // namespace signet

@@ -1,0 +1,88 @@
+#pragma once
+
+// Identities with a known password for the administration screens' tests, kept through the shared
+// client in the session's real keyring.
+
+#include "identity/EnScrypt.h"
+#include "identity/S4Identity.h"
+#include "identity/S4Type1Record.h"
+#include "keeping/Admin.h"
+#include "keeping/Client.h"
+#include "uikit/ViewController.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <sodium.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace signet::testing {
+
+// Every reading is ten seconds after the one before, so a timed stretching stops after one
+// iteration.
+inline EnScrypt::Clock jumpingClock() {
+    auto ticks = std::make_shared<int>(0);
+    return [ticks] {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(10 * (*ticks)++));
+    };
+}
+
+inline QByteArray randomBytes(int count) {
+    QByteArray bytes(count, '\0');
+    randombytes_buf(bytes.data(), static_cast<std::size_t>(count));
+    return bytes;
+}
+
+// An identity with a password and a rescue-code block (no previous identities) whose password block opens
+// with password and holds the given settings.
+inline S4Identity identityWithPassword(const QString& password, int hintLength = 4, int verifyTime = 5,
+                                       int optionFlags = 0x01F3) {
+    S4Identity identity;
+    identity.uuid = S4Identity::newUuid();
+    identity.type1Record =
+        S4Type1Record::create(ByteView(randomBytes(32)), password, false, {}, jumpingClock());
+    Q_ASSERT(identity.type1Record);
+    identity.type2Record =
+        S4Type2Record::create(QStringLiteral("123456789012345678901234"), {}, jumpingClock());
+    Q_ASSERT(identity.type2Record);
+    return Admin::changePassword(identity, password, QString(),
+                                 Admin::Options{verifyTime, hintLength, optionFlags}, jumpingClock());
+}
+
+// True when password opens the identity's password block.
+inline bool opens(const S4Identity& identity, const QString& password) {
+    if (!identity.type1Record)
+        return false;
+    const S4Type1Record& block = *identity.type1Record;
+    const auto key = EnScrypt::forIterations(static_cast<int>(block.scryptIterationCount),
+                                             SecureBytes::fromUtf8(password), block.scryptRandomSalt.bytes(),
+                                             EnScrypt::defaultN, EnScrypt::defaultR, EnScrypt::defaultP);
+    return key && block.decrypt(*key).has_value();
+}
+
+[[nodiscard]] inline bool storeIdentities(std::vector<S4Identity> identities) {
+    return Client::shared().modifyInsecureStorage(
+        [&](InsecureStorage& storage) { return storage.setIdentities(std::move(identities)); });
+}
+
+inline std::vector<S4Identity> storedIdentities() {
+    return Client::shared().insecureStorage().identities();
+}
+
+// The texts of the toasts shown over the screen, oldest first.
+inline QStringList toastTexts(ViewController& screen) {
+    QStringList texts;
+    for (QWidget* toast :
+         screen.view()->findChildren<QWidget*>(QStringLiteral("ToastView"), Qt::FindDirectChildrenOnly)) {
+        if (auto* label = toast->findChild<QLabel*>(QStringLiteral("ToastLabel")))
+            texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace signet::testing

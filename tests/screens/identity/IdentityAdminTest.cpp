@@ -1,0 +1,353 @@
+#include "AdminScreensTestSupport.h"
+
+#include "app/ZyTextView.h"
+#include "platform/runtime/Bundle.h"
+#include "screens/identity/AspectFitImageView.h"
+#include "screens/identity/BackupIdentityAsPDF.h"
+#include "screens/identity/BackupIdentityAsText.h"
+#include "screens/identity/BackupIdentityToQRCode.h"
+#include "screens/identity/FileHelper.h"
+#include "screens/identity/IdentityAdminTabBarController.h"
+#include "screens/identity/OptionsAndFlagsViewController.h"
+#include "screens/identity/PDFBackupComposer.h"
+#include "uikit/AlertController.h"
+#include "uikit/Button.h"
+#include "uikit/TabBarItem.h"
+#include "uikit/Window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ZXing/ReadBarcode.h>
+
+using namespace signet;
+using namespace signet::testing;
+
+namespace {
+
+const QString password = QStringLiteral("current password");
+
+const QStringList backupFiles = {BackupIdentityAsPDF::pdfFileName, BackupIdentityAsPDF::htmlFileName,
+                                 BackupIdentityAsPDF::passwordBinaryFileName,
+                                 BackupIdentityAsPDF::rescueCodeBinaryFileName,
+                                 BackupIdentityAsPDF::secondPdfFileName};
+
+std::optional<QByteArray> decoded(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(gray.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(
+        view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
+    if (!result.isValid())
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(result.bytes().data()),
+                      static_cast<qsizetype>(result.bytes().size()));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page count pdfinfo reads from the file; 0 when it cannot read it.
+int pdfPages(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    if (!pdfinfo.waitForFinished(30000) || pdfinfo.exitCode() != 0)
+        return 0;
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return 0;
+}
+
+void removeBackupFiles() {
+    for (const QString& name : backupFiles)
+        QFile::remove(FileHelper::documentsPath(name));
+}
+
+// The administration screen in a window, its backup files written.
+struct AdminScreen {
+    Window window;
+    IdentityAdminTabBarController* controller = nullptr;
+
+    explicit AdminScreen(std::optional<S4Identity> identity = std::nullopt) {
+        auto made = std::make_unique<IdentityAdminTabBarController>();
+        made->identity = std::move(identity);
+        controller = made.get();
+        window.resize(800, 600);
+        window.setRootViewController(std::move(made));
+        window.makeKeyAndVisible();
+        (void)controller->view();
+    }
+    template <typename T> T* tab() {
+        for (ViewController* candidate : controller->viewControllers()) {
+            if (auto* found = qobject_cast<T*>(candidate))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class IdentityAdminTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void tabsInOrder();
+    void qrTabShowsThePasswordForm();
+    void textTabCopiesTheText();
+    void noIdentity();
+    void backupFilesWrittenOnOpen();
+    void secondFinishWritesNothing();
+    void changedIdentityIsBackedUpAgain();
+    void printing();
+    void missingFilesCannotBeShared();
+    void composerWithoutTemplate();
+    void versionString();
+};
+
+void IdentityAdminTest::init() {
+    removeBackupFiles();
+    QVERIFY(storeIdentities({identityWithPassword(password)}));
+}
+
+void IdentityAdminTest::tabsInOrder() {
+    AdminScreen screen;
+    const std::vector<ViewController*> tabs = screen.controller->viewControllers();
+    QCOMPARE(tabs.size(), std::size_t(4));
+    QVERIFY(qobject_cast<OptionsAndFlagsViewController*>(tabs[0]));
+    QVERIFY(qobject_cast<BackupIdentityAsPDF*>(tabs[1]));
+    QVERIFY(qobject_cast<BackupIdentityToQRCode*>(tabs[2]));
+    QVERIFY(qobject_cast<BackupIdentityAsText*>(tabs[3]));
+    QCOMPARE(tabs[0]->tabBarItem().systemItem(), std::optional(TabBarSystemItem::More));
+    QCOMPARE(tabs[1]->tabBarItem().tag(), 2);
+    QCOMPARE(tabs[2]->tabBarItem().title(), QStringLiteral("QR"));
+    QVERIFY(!tabs[2]->tabBarItem().image().isNull());
+    QCOMPARE(tabs[3]->tabBarItem().systemItem(), std::optional(TabBarSystemItem::Downloads));
+    QCOMPARE(screen.controller->selectedViewController(), tabs[0]);
+}
+
+void IdentityAdminTest::qrTabShowsThePasswordForm() {
+    AdminScreen screen;
+    const S4Identity stored = storedIdentities().front();
+    const QImage image = screen.controller->qrImageView->image();
+    const int side = IdentityAdminTabBarController::qrImageSide();
+    QCOMPARE(image.size(), QSize(side, side));
+    const std::optional<QByteArray> payload = decoded(image);
+    QVERIFY(payload);
+    QCOMPARE(*payload, *stored.exportBinary(false));
+    QVERIFY(payload->startsWith("sqrldata"));
+    QCOMPARE(screen.tab<BackupIdentityToQRCode>()->qrImageView, screen.controller->qrImageView);
+}
+
+void IdentityAdminTest::textTabCopiesTheText() {
+    AdminScreen screen;
+    const std::optional<QString> textual = storedIdentities().front().textualIdentity();
+    QVERIFY(textual);
+    const QString text = *textual;
+    BackupIdentityAsText* tab = screen.tab<BackupIdentityAsText>();
+    QCOMPARE(tab->idTextView->text(), text);
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    QTest::mouseClick(tab->button, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+void IdentityAdminTest::noIdentity() {
+    QVERIFY(storeIdentities({}));
+    QTest::ignoreMessage(QtInfoMsg, "Unable to Get Identity Backup data");
+    QTest::ignoreMessage(QtInfoMsg, "Unable to Get Textual Identity Backup data");
+    AdminScreen screen;
+    const QImage image = screen.controller->qrImageView->image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), QSize(IdentityAdminTabBarController::qrImageSide(),
+                                 IdentityAdminTabBarController::qrImageSide()));
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(image.width() - 1, image.height() / 2), QColor(Qt::gray));
+    QCOMPARE(screen.tab<BackupIdentityAsText>()->idTextView->text(), QString());
+    // Without a textual identity there is no page, so no PDF and no file.
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QCoreApplication::processEvents();
+    QVERIFY(!page->backupHTML);
+    QVERIFY(!page->PDFData);
+    for (const QString& name : backupFiles)
+        QVERIFY2(!QFileInfo::exists(FileHelper::documentsPath(name)), qPrintable(name));
+}
+
+void IdentityAdminTest::backupFilesWrittenOnOpen() {
+    const S4Identity stored = storedIdentities().front();
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    QVERIFY(written.wait(20000));
+    for (const QString& name : backupFiles) {
+        const QFileInfo file(FileHelper::documentsPath(name));
+        QVERIFY2(file.exists(), qPrintable(name));
+        QCOMPARE(file.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+    const QByteArray withPassword =
+        readFile(FileHelper::documentsPath(BackupIdentityAsPDF::passwordBinaryFileName));
+    QCOMPARE(S4Identity(withPassword).exportBinary(false), stored.exportBinary(false));
+    const QByteArray withRescueCode =
+        readFile(FileHelper::documentsPath(BackupIdentityAsPDF::rescueCodeBinaryFileName));
+    QVERIFY(withRescueCode.startsWith("sqrldata"));
+    QCOMPARE(withRescueCode, *stored.exportBinary(true));
+    QVERIFY(!S4Identity(withRescueCode).type1Record);
+
+    const QString html =
+        QString::fromUtf8(readFile(FileHelper::documentsPath(BackupIdentityAsPDF::htmlFileName)));
+    QCOMPARE(html, *page->backupHTML);
+    for (const char* placeholder :
+         {"#IDENTITY_NAME#", "#TOP_PARA_TEXT#", "#QR_IMAGE_DATA#", "#MIDDLE_PARA_TEXT#",
+          "#BASE56_IDENTITY_TEXT#", "#BOTTOM_PARA_TEXT#", "#VERSION_TEXT#", "#FOOTER_LOGO#"})
+        QVERIFY2(!html.contains(QLatin1String(placeholder)), placeholder);
+    QVERIFY(html.contains(QStringLiteral("Placeholder Identity Name")));
+    QVERIFY(html.contains(*stored.textualIdentity()));
+    QVERIFY(html.contains(Bundle::main().localizedString(QStringLiteral("Print Instructions Para"))));
+    QVERIFY(html.contains(*BackupIdentityAsPDF::versionString()));
+    // The whole template fits one A4 page.
+    QCOMPARE(pdfPages(FileHelper::documentsPath(BackupIdentityAsPDF::pdfFileName)), 1);
+    QCOMPARE(pdfPages(FileHelper::documentsPath(BackupIdentityAsPDF::secondPdfFileName)), 1);
+}
+
+void IdentityAdminTest::secondFinishWritesNothing() {
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    QVERIFY(written.wait(20000));
+    removeBackupFiles();
+    page->webViewDidFinishNavigation();
+    QCoreApplication::processEvents();
+    QCOMPARE(written.size(), 1);
+    for (const QString& name : backupFiles)
+        QVERIFY2(!QFileInfo::exists(FileHelper::documentsPath(name)), qPrintable(name));
+}
+
+void IdentityAdminTest::changedIdentityIsBackedUpAgain() {
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    QVERIFY(written.wait(20000));
+    const S4Identity changed =
+        Admin::changePassword(storedIdentities().front(), password, QStringLiteral("purple monkey dish"),
+                              std::nullopt, jumpingClock());
+    screen.controller->identityChanged(changed);
+    QVERIFY(written.wait(20000));
+    const QByteArray file = readFile(FileHelper::documentsPath(BackupIdentityAsPDF::passwordBinaryFileName));
+    QCOMPARE(file, *changed.exportBinary(false));
+    QVERIFY(opens(S4Identity(file), QStringLiteral("purple monkey dish")));
+    QCOMPARE(decoded(screen.controller->qrImageView->image()), changed.exportBinary(false));
+    QCOMPARE(screen.tab<BackupIdentityAsText>()->idTextView->text(), *changed.textualIdentity());
+}
+
+void IdentityAdminTest::printing() {
+    // Before the page has loaded there is nothing to print.
+    BackupIdentityAsPDF unloaded;
+    int asked = 0;
+    unloaded.sharing().confirmPrint = [&](QPrinter&, QWidget*) {
+        return ++asked, false;
+    };
+    unloaded.printPDF();
+    QCOMPARE(asked, 0);
+
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QTRY_VERIFY(page->PDFData);
+    QTemporaryDir out;
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    QString jobName;
+    page->sharing().confirmPrint = [&](QPrinter& printer, QWidget*) {
+        ++asked;
+        jobName = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    page->printPDF();
+    QCOMPARE(asked, 1);
+    QCOMPARE(jobName, QStringLiteral("SQRL_identity.pdf"));
+    QCOMPARE(pdfPages(printed), 1);
+}
+
+void IdentityAdminTest::missingFilesCannotBeShared() {
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    QVERIFY(written.wait(20000));
+    QFile::remove(FileHelper::documentsPath(BackupIdentityAsPDF::rescueCodeBinaryFileName));
+    screen.controller->setSelectedViewController(page);
+    page->shareButton();
+    auto* alert = qobject_cast<AlertController*>(page->presentedViewController());
+    QVERIFY(alert);
+    QCOMPARE(alert->actions().size(), std::size_t(5));
+    QVERIFY(alert->buttonAt(0)->isEnabled());
+    QVERIFY(alert->buttonAt(1)->isEnabled());
+    QVERIFY(alert->buttonAt(2)->isEnabled());
+    QVERIFY(!alert->buttonAt(3)->isEnabled());
+
+    // Sharing the PDF offers to save a copy, which is the same file.
+    QTemporaryDir out;
+    const QString copy = out.filePath(QStringLiteral("copy.pdf"));
+    page->sharing().chooseSaveLocation = [&](QWidget*, const QString&) {
+        return copy;
+    };
+    alert->choose(0);
+    QTRY_VERIFY(qobject_cast<AlertController*>(page->presentedViewController()) &&
+                page->presentedViewController() != alert);
+    auto* menu = qobject_cast<AlertController*>(page->presentedViewController());
+    menu->choose(1);
+    QTRY_VERIFY(QFileInfo::exists(copy));
+    QCOMPARE(readFile(copy), readFile(FileHelper::documentsPath(BackupIdentityAsPDF::pdfFileName)));
+}
+
+void IdentityAdminTest::composerWithoutTemplate() {
+    const PDFBackupComposer missing(std::optional<QString>{});
+    QCOMPARE(missing.composeHTML("n", "t", "q", "a", "b", "c", "v", "f"), std::nullopt);
+    QVERIFY(PDFBackupComposer().pathToHTMLTemplate);
+    // Every occurrence is replaced, and a replacement holding a later placeholder is replaced too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#IDENTITY_NAME#|#IDENTITY_NAME#|#VERSION_TEXT#");
+    file.close();
+    QCOMPARE(PDFBackupComposer(path).composeHTML("#VERSION_TEXT#", "", "", "", "", "", "v1", ""),
+             QStringLiteral("v1|v1|v1"));
+}
+
+void IdentityAdminTest::versionString() {
+    Bundle& bundle = Bundle::main();
+    const std::any shortVersion = bundle.infoValue(QStringLiteral("CFBundleShortVersionString"));
+    const std::any build = bundle.infoValue(QStringLiteral("CFBundleVersion"));
+    bundle.setInfoValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2.3"));
+    bundle.setInfoValue(QStringLiteral("CFBundleVersion"), QStringLiteral("45"));
+    QCOMPARE(BackupIdentityAsPDF::versionString(), QStringLiteral("1-2-3 45"));
+    bundle.setInfoValue(QStringLiteral("CFBundleVersion"), std::any());
+    QCOMPARE(BackupIdentityAsPDF::versionString(), std::nullopt);
+    bundle.setInfoValue(QStringLiteral("CFBundleShortVersionString"), shortVersion);
+    bundle.setInfoValue(QStringLiteral("CFBundleVersion"), build);
+}
+
+int main(int argc, char** argv) {
+    // The backup files go to the Documents folder of a home of the test's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    IdentityAdminTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "IdentityAdminTest.moc"
