@@ -9,8 +9,8 @@
 #include "identity/SQRLAESGCM.h"
 #include "keeping/ZyBiometricStore.h"
 #include "keeping/ZyKeychain.h"
-#include "platform/runtime/Logger.h"
 #include "platform/presence/UserPresence.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
 #include "keeping/EllipticCurveKeyPair.h"
 
 #include "keeping/EllipticCurveKeyPair_p.h"
-#include "platform/runtime/Dispatch.h"
 #include "platform/keychain/KeyAttributes.h"
+#include "platform/runtime/Dispatch.h"
 
 #include <atomic>
 #include <cstdio>

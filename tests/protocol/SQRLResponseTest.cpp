@@ -1,5 +1,5 @@
-#include "platform/runtime/Logger.h"
 #include "protocol/SQRLResponse.h"
+#include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 
 #include <QTest>

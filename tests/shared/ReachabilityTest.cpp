@@ -1,8 +1,8 @@
 #include "shared/Reachability.h"
-#include "platform/runtime/Dispatch.h"
 #include "platform/net/FakeReachabilityProvider.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/net/ReachabilityFlags.h"
+#include "platform/runtime/Dispatch.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "shared/ReachabilityError.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "platform/keychain/KeyAttributes.h"
 
-#include "platform/presence/AuthenticationContext.h"
 #include "platform/keychain/KeyAccessControl.h"
 #include "platform/keychain/KeyReference.h"
+#include "platform/presence/AuthenticationContext.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/presence/AuthenticationContext.h"
 #include "platform/crypto/EcKey.h"
 #include "platform/keychain/KeyAccessControl.h"
+#include "platform/presence/AuthenticationContext.h"
 
 #include <memory>
 #include <optional>

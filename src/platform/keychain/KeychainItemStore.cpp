@@ -1,8 +1,8 @@
 #include "platform/keychain/KeychainItemStore.h"
 
-#include "platform/runtime/Bundle.h"
 #include "platform/keychain/KeychainError.h"
 #include "platform/presence/UserPresence.h"
+#include "platform/runtime/Bundle.h"
 
 #include <QStringDecoder>
 #include <sodium.h>

@@ -1,7 +1,7 @@
 #include "platform/net/ReachabilityProvider.h"
-#include "platform/runtime/Dispatch.h"
 #include "platform/net/FakeReachabilityProvider.h"
 #include "platform/net/ReachabilityFlags.h"
+#include "platform/runtime/Dispatch.h"
 
 #include <QNetworkInformation>
 #include <QTest>
