@@ -2,8 +2,8 @@
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
 #include "platform/keychain/KeyAttributes.h"
-#include "platform/presence/ScriptedUserPresence.h"
 #include "platform/keychain/SecretServiceKeyServices.h"
+#include "platform/presence/ScriptedUserPresence.h"
 
 #include <cstdio>
 #include <deque>

@@ -1,5 +1,5 @@
-#include "platform/desktop/FakeBrowserOpener.h"
 #include "protocol/Browser.h"
+#include "platform/desktop/FakeBrowserOpener.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
+#include "protocol/TransactionStructure.h"
 #include "identity/URLQuery.h"
 #include "platform/net/FakeReachabilityProvider.h"
 #include "platform/net/ReachabilityFlags.h"
-#include "protocol/TransactionStructure.h"
 #include "protocol/TransactionStructure_p.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "platform/desktop/BrowserOpener.h"
 
-#include "platform/runtime/SharedInstance_p.h"
 #include "platform/desktop/SystemBrowserOpener.h"
+#include "platform/runtime/SharedInstance_p.h"
 
 namespace signet {
 

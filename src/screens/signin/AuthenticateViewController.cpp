@@ -18,7 +18,8 @@ const Logger& screenLog() {
 } // namespace
 
 AuthenticateViewController::AuthenticateViewController()
-    : selfAsDelegate_(static_cast<AuthenticateModelDelegateProtocol*>(this), [](AuthenticateModelDelegateProtocol*) {}) {}
+    : selfAsDelegate_(static_cast<AuthenticateModelDelegateProtocol*>(this),
+                      [](AuthenticateModelDelegateProtocol*) {}) {}
 
 AuthenticateViewController::~AuthenticateViewController() {
     // The model may outlive the screen (a request in flight holds it); it must not call back.
@@ -66,7 +67,8 @@ void AuthenticateViewController::showError(const std::exception_ptr&) {}
 void AuthenticateViewController::showUnhandledError(const std::exception_ptr&) {}
 void AuthenticateViewController::showStaleNut() {}
 void AuthenticateViewController::showNotAssociated() {}
-void AuthenticateViewController::authenticationDidFinish(const std::optional<QUrl>&, const std::optional<Browser>&) {}
+void AuthenticateViewController::authenticationDidFinish(const std::optional<QUrl>&,
+                                                         const std::optional<Browser>&) {}
 void AuthenticateViewController::updateViewFromModel() {}
 
 } // namespace signet

@@ -31,7 +31,8 @@ public:
     void showUnhandledError(const std::exception_ptr& error) override;
     void showStaleNut() override;
     void showNotAssociated() override;
-    void authenticationDidFinish(const std::optional<QUrl>& url, const std::optional<Browser>& browser) override;
+    void authenticationDidFinish(const std::optional<QUrl>& url,
+                                 const std::optional<Browser>& browser) override;
     void updateViewFromModel() override;
 
     // The text the screen shows about the login's state, empty when none.

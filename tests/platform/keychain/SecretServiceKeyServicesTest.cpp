@@ -1,6 +1,6 @@
 #include "platform/keychain/SecretServiceKeyServices.h"
-#include "platform/presence/AuthenticationContext.h"
 #include "platform/keychain/KeyAttributes.h"
+#include "platform/presence/AuthenticationContext.h"
 #include "platform/presence/ScriptedUserPresence.h"
 
 #include <QtTest>
