@@ -2,6 +2,7 @@
 
 #include "identity/ProgressIndicator.h"
 #include "platform/runtime/Logger.h"
+#include "platform/runtime/ThreadHandoff.h"
 #include "shared/LocalizedTexts.h"
 
 #include <memory>
@@ -280,14 +281,10 @@ void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Comp
     postProgressIndicator(std::nullopt, Texts::NetworkRequest());
 
     QObject* context = networkThread().context();
-    QMetaObject::invokeMethod(
-        context,
-        [session = session_, target, data = body.toUtf8(), agent = useragent,
-         completion = std::move(completion)]() mutable {
-            startRequest(session, std::move(target), std::move(data), std::move(agent),
-                         std::move(completion));
-        },
-        Qt::QueuedConnection);
+    threadHandoff::post(context, [session = session_, target, data = body.toUtf8(), agent = useragent,
+                                  completion = std::move(completion)]() mutable {
+        startRequest(session, std::move(target), std::move(data), std::move(agent), std::move(completion));
+    });
 }
 
 void SQRLHTTPTransport::addTrustedCACertificatesForTesting(const QByteArray& pem) {

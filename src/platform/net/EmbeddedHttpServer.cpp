@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpRequestHead.h"
 #include "platform/runtime/Logger.h"
+#include "platform/runtime/ThreadHandoff.h"
 
 #include <atomic>
 #include <deque>
@@ -177,13 +178,10 @@ void CoreLink::post(std::function<void(Core&)> work) {
     if (!core_)
         return;
     QPointer<Core> target = core_;
-    QMetaObject::invokeMethod(
-        core_,
-        [target, work = std::move(work)] {
-            if (target)
-                work(*target);
-        },
-        Qt::QueuedConnection);
+    threadHandoff::post(core_, [target, work = std::move(work)] {
+        if (target)
+            work(*target);
+    });
 }
 
 bool Core::listenOn(QTcpServer& server, const QHostAddress& address, quint16 port, bool optional) {
@@ -323,7 +321,7 @@ void Core::dispatch(Connection& connection, const HttpRequestHead& head) {
         if (!it->pattern.match(path).hasMatch())
             continue;
         connection.phase = Phase::Handling;
-        pool_.start([handler = it->handler, request, link, id] {
+        threadHandoff::start(pool_, [handler = it->handler, request, link, id] {
             Response response = handler(request);
             if (const auto core = link.lock())
                 core->post([id, response = std::move(response)](Core& c) { c.answer(id, response); });
@@ -345,8 +343,9 @@ void Core::dispatch(Connection& connection, const HttpRequestHead& head) {
             });
         }
     };
-    pool_.start(
-        [handler = handlers.fallback, request, channel = std::move(channel)] { handler(request, channel); });
+    threadHandoff::start(pool_, [handler = handlers.fallback, request, channel = std::move(channel)] {
+        handler(request, channel);
+    });
 }
 
 void Core::startWaiting(Connection& connection) {
@@ -519,11 +518,9 @@ bool EmbeddedHttpServer::start(quint16 port) {
     core->moveToThread(thread.get());
     thread->start();
     bool listening = false;
-    QMetaObject::invokeMethod(
-        core, [core, port, &listening] { listening = core->listen(port); }, Qt::BlockingQueuedConnection);
+    threadHandoff::run(core, [core, port, &listening] { listening = core->listen(port); });
     if (!listening) {
-        QMetaObject::invokeMethod(
-            core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+        threadHandoff::run(core, [core] { delete core; });
         thread->quit();
         thread->wait();
         return false;
@@ -563,13 +560,10 @@ void EmbeddedHttpServer::stop() {
     }
     if (!thread)
         return;
-    QMetaObject::invokeMethod(
-        core,
-        [core] {
-            core->shutDown();
-            delete core;
-        },
-        Qt::BlockingQueuedConnection);
+    threadHandoff::run(core, [core] {
+        core->shutDown();
+        delete core;
+    });
     thread->quit();
     thread->wait();
     // Handlers still running find the server gone and answer nobody.
