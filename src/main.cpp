@@ -2,6 +2,7 @@
 // A start while Signet runs hands its link to the running application and exits.
 
 #include "app/AppDelegate.h"
+#include "app/FirstPaintProbe.h"
 #include "app/NoNetworkViewController.h"
 #include "app/SingleInstance.h"
 #include "screens/ScreenScenes.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     signet::AppDelegate delegate;
     delegate.attach(application);
     QObject::connect(&instance, &signet::SingleInstance::linkReceived, &delegate,
-                     [&delegate](const QString& received) { delegate.openURL(QUrl(received)); });
+                     [&delegate](const QString& received) { delegate.openURL(received); });
     QObject::connect(&instance, &signet::SingleInstance::raiseRequested, &delegate, [&delegate] {
         if (signet::Window* window = delegate.window()) {
             window->showNormal();
@@ -37,7 +38,10 @@ int main(int argc, char** argv) {
         }
     });
     delegate.didFinishLaunching();
+    // The start-up benchmark's end mark.
+    if (qEnvironmentVariableIsSet("SIGNET_EXIT_AFTER_FIRST_PAINT"))
+        new signet::FirstPaintProbe(delegate.window());
     if (!link.isEmpty())
-        QTimer::singleShot(0, &delegate, [&delegate, link] { delegate.openURL(QUrl(link)); });
+        QTimer::singleShot(0, &delegate, [&delegate, link] { delegate.openURL(link); });
     return QApplication::exec();
 }

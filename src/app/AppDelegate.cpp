@@ -30,9 +30,9 @@ namespace {
 
 constexpr QSize kWindowSize(430, 800);
 
-std::shared_ptr<Reachability> makeReachability(std::shared_ptr<ReachabilityProvider> provider) {
+std::shared_ptr<Reachability> makeReachability(const AppDelegate::ReachabilityFactory& factory) {
     try {
-        return provider ? Reachability::create(std::move(provider)) : Reachability::create();
+        return factory ? factory() : Reachability::create();
     } catch (const std::exception& error) {
         LogCategory::NetworkReashability().error(
             QStringLiteral("No reachability monitor, the network counts as reachable: ") +
@@ -52,8 +52,8 @@ ViewController* topMostOfKeyWindow() {
 
 } // namespace
 
-AppDelegate::AppDelegate(std::shared_ptr<ReachabilityProvider> provider)
-    : reachability_(makeReachability(std::move(provider))) {}
+AppDelegate::AppDelegate(ReachabilityFactory factory)
+    : reachability_(makeReachability(factory)) {}
 
 AppDelegate::~AppDelegate() {
     reachabilitySubscription_.reset();
@@ -102,10 +102,10 @@ bool AppDelegate::didFinishLaunching() {
     return true;
 }
 
-bool AppDelegate::openURL(const QUrl& url, const std::optional<QString>& sourceApplication) {
+bool AppDelegate::openURL(const QString& link, const std::optional<QString>& sourceApplication) {
     const Logger& log = LogCategory::URLOpen();
     log.info(QStringLiteral("source application = ") + sourceApplication.value_or(QStringLiteral("Unknown")));
-    const std::optional<URLComponents> components = sqrlURLComponents(url.toString(QUrl::FullyEncoded));
+    const std::optional<URLComponents> components = sqrlURLComponents(link);
     if (!components) {
         log.info(QStringLiteral("Invalid URL, Not Processing"));
         return false;

@@ -3,6 +3,7 @@
 #include "app/AppLifecycle.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QObject>
@@ -15,7 +16,6 @@ namespace signet {
 
 class PaymentObserving;
 class Reachability;
-class ReachabilityProvider;
 class Window;
 
 // The one object told of the application's life: it builds the window around the root container
@@ -26,9 +26,11 @@ class Window;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // The system's reachability when no provider is given. A monitor that cannot be made is
+    using ReachabilityFactory = std::function<std::shared_ptr<Reachability>()>;
+
+    // The system's reachability when no factory is given. A monitor that cannot be made is
     // logged and left out: the network then counts as reachable.
-    explicit AppDelegate(std::shared_ptr<ReachabilityProvider> provider = {});
+    explicit AppDelegate(ReachabilityFactory factory = {});
     ~AppDelegate() override;
 
     [[nodiscard]] Window* window() const { return window_.get(); }
@@ -43,17 +45,19 @@ public:
     void attach(QGuiApplication& application);
 
     bool didFinishLaunching();
-    // The link entry. Desktop links come with no source application ("Unknown").
-    bool openURL(const QUrl& url, const std::optional<QString>& sourceApplication = std::nullopt);
+    // The link entry, given the link's text as the desktop handed it over. Desktop links come with
+    // no source application ("Unknown").
+    bool openURL(const QString& link, const std::optional<QString>& sourceApplication = std::nullopt);
     void applicationDidBecomeActive();
     void applicationWillResignActive();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationWillTerminate();
     void reachabilityChanged(const Notification& note);
+    // Qt's application state, told as the handlers above.
+    void applicationStateChanged(Qt::ApplicationState state);
 
 private:
-    void applicationStateChanged(Qt::ApplicationState state);
     void endShownTransactions();
 
     std::unique_ptr<Window> window_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgressModel.h"
+#include "app/ProgressView.h"
 #include "shared/TkProgress.h"
 #include "uikit/ViewController.h"
 
