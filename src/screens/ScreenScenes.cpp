@@ -5,6 +5,7 @@
 #include "screens/identity/NewIDTypeChooserViewController.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "screens/signin/SelfDismissingNagViewController.h"
 #include "uikit/SceneRegistry.h"
 
 namespace signet {
@@ -33,6 +34,9 @@ void registerScreenScenes() {
     SceneRegistry::registerInitialScene(name(foundIdentityOnInstallBoard),
                                         QStringLiteral("FoundIdentityOnInstallViewController"),
                                         make<FoundIdentityOnInstallViewController>());
+    SceneRegistry::registerInitialScene(QStringLiteral("SelfDismissingNag"),
+                                        QStringLiteral("SelfDismissingNagViewController"),
+                                        make<SelfDismissingNagViewController>());
 }
 
 } // namespace signet

@@ -5,81 +5,20 @@
 #include "protocol/AuthenticateModel.h"
 #include "protocol/SQRLWebserver.h"
 #include "support/FixtureIdentity.h"
+#include "support/SitePages.h"
 #include "support/TestSQRLSite.h"
 
-#include <httplib.h>
-#include <mutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <thread>
 
 using namespace signet;
 using testsite::FixtureIdentity;
+using testsite::SitePages;
 using testsite::TestSQRLSite;
 
 namespace {
-
-// The site's web pages, served over plain HTTP on loopback so that a browser loads them without
-// a certificate: the login page and the success page, each GET recorded.
-class SitePages {
-public:
-    explicit SitePages(QByteArray loginPage)
-        : loginPage_(std::move(loginPage)) {
-        server_.Get("/login", [this](const httplib::Request&, httplib::Response& res) {
-            record("/login");
-            res.set_content(loginPage_.toStdString(), "text/html; charset=utf-8");
-        });
-        server_.Get("/success", [this](const httplib::Request&, httplib::Response& res) {
-            record("/success");
-            res.set_content("<html><body><p>Signed in</p></body></html>", "text/html; charset=utf-8");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~SitePages() {
-        while (thread_.joinable() && !server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
-    void setLoginPage(QByteArray page) { loginPage_ = std::move(page); }
-    [[nodiscard]] int port() const { return port_; }
-    [[nodiscard]] QStringList gets() const {
-        std::lock_guard lock(mutex_);
-        return gets_;
-    }
-
-private:
-    void record(const QString& path) {
-        std::lock_guard lock(mutex_);
-        gets_ << path;
-    }
-
-    httplib::Server server_;
-    QByteArray loginPage_;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    QStringList gets_;
-};
-
-// The login page of a site: it loads the loopback server's GIF and, once the image is there,
-// hands the link to the loopback server.
-QByteArray loginPage(const QString& link) {
-    const QByteArray path =
-        link.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return "<!DOCTYPE html><html><body><img id=\"pixel\" alt=\"\"><script>\n"
-           "const pixel = document.getElementById('pixel');\n"
-           "pixel.onload = () => { window.location.href = 'http://localhost:25519/" +
-           path +
-           "'; };\n"
-           "pixel.onerror = () => { document.title = 'no gif'; };\n"
-           "pixel.src = 'http://localhost:25519/pixel.gif';\n"
-           "</script></body></html>";
-}
 
 class NullScreen final : public AuthenticateModelDelegateProtocol {
 public:
@@ -124,7 +63,7 @@ void BrowserLoginTest::headlessChromiumLandsOnTheSuccessPage() {
     QVERIFY(site.start());
     site.setScenario(TestSQRLSite::Scenario::NewUser);
     const QString link = site.issueLink();
-    SitePages pages(loginPage(link));
+    SitePages pages(SitePages::loginPage(link));
     QVERIFY(pages.port() > 0);
     site.setSuccessURL(QStringLiteral("http://127.0.0.1:%1/success").arg(pages.port()));
 

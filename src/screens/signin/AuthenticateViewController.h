@@ -1,18 +1,32 @@
 #pragma once
 
 #include "app/SignInScreen.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModelDelegateProtocol.h"
+#include "shared/TkProgress.h"
 #include "uikit/ViewController.h"
 
 #include <memory>
 #include <QPointer>
 
-class QLabel;
+class QCheckBox;
+class QLineEdit;
 
 namespace signet {
 
-// The screen on which the user confirms one login. It owns the login's model; the model holds
-// the screen only weakly, as its delegate.
+class StackView;
+class ZyProgressView;
+class ZySQRLBaseUIButton;
+class ZySQRLBaseUILabel;
+
+// The screen on which the user confirms one login: the site's domain, one credential (the
+// password, or a presence check when a biometric record is kept), the spoofing and MITM switches,
+// and a ring that follows the transaction. Nothing is sent to the site before an unlock. It owns
+// the login's model; the model holds the screen only weakly, as its delegate, and calls it on the
+// main thread.
+//
+// The four stacks: the credential stack (buttons and the password stack), the domain stack, the
+// ring's stack and the status stack (hidden until an error or a notice).
 class AuthenticateViewController : public ViewController,
                                    public AuthenticateModelDelegateProtocol,
                                    public SignInScreen {
@@ -26,6 +40,7 @@ public:
     [[nodiscard]] std::weak_ptr<AuthenticateModelDelegateProtocol> modelDelegate() override;
     void showLoopbackServerUnavailable() override;
 
+    // The engine's callbacks: each queues its screen work to the main thread and returns.
     void presentAsk(const std::vector<ASKParameter::ASKButton>& buttons) override;
     void showError(const std::exception_ptr& error) override;
     void showUnhandledError(const std::exception_ptr& error) override;
@@ -33,23 +48,88 @@ public:
     void showNotAssociated() override;
     void authenticationDidFinish(const std::optional<QUrl>& url,
                                  const std::optional<Browser>& browser) override;
+    // From any thread; renders on the main thread.
     void updateViewFromModel() override;
 
-    // The text the screen shows about the login's state, empty when none.
+    // The controls' actions.
+    void startBiometricAuthentication();
+    void startPasswordAuthentication();
+    void dropBiometricCreds();
+    void cancelAuthButtonAction();
+    void exitToQRScannerButtonAction();
+    void cpsToggleChanged();
+    void mitmToggleChanged();
+    void dismissKeyboard();
+
+    // The text the status stack shows, empty when none.
     [[nodiscard]] QString statusText() const;
+    // How far the screen's content is raised above its bottom for the keyboard.
+    [[nodiscard]] int bottomLayoutConstant() const { return bottomLayoutConstant_; }
+    [[nodiscard]] const TkProgress::Ptr& rootProgress() const { return rootProgress_; }
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
+    void buildScene();
+    void applyTheme();
+    void setStaticTexts();
+    void resetProgressTexts();
+    void render();
+    void renderCredentials();
+    void renderSwitches();
+    void renderDomain();
+    void showStatusView();
     void setStatusText(const QString& text);
+    void passwordCheckFinished(bool unlocked);
+    void returnToCredentials();
+    void recordAnswer(const QString& rawValue);
+    void resumeAfterAnswer();
+    void leaveToScanner();
+    void checkRescueCodeReminder();
+    void presentRescueCodeReminder(int weight);
+    void keyboardWillChange(const Notification& note);
+    // The engine waits for the user only in Idle (before the first request) and after a question.
+    [[nodiscard]] bool awaitsUnlock() const;
 
     std::shared_ptr<AuthenticateModel> model_;
+    TkProgress::Ptr rootProgress_;
+    NotificationCenter& notificationCenter_;
     // The model's weak delegate points here; it expires with the screen. The engine calls its
     // delegate on the main thread only, where the screen is also deleted.
     std::shared_ptr<AuthenticateModelDelegateProtocol> selfAsDelegate_;
+    NotificationObservation keyboardShowObservation_;
+    NotificationObservation keyboardHideObservation_;
+    NotificationObservation reachabilityObservation_;
+    int bottomLayoutConstant_ = 0;
     QString statusText_;
-    QPointer<QLabel> statusLabel_;
+
+    QPointer<ZyProgressView> progressIndicator_;
+    QPointer<ZySQRLBaseUIButton> passwordButton_;
+    QPointer<ZySQRLBaseUIButton> touchIDButton_;
+    QPointer<ZySQRLBaseUIButton> faceIDButton_;
+    QPointer<ZySQRLBaseUIButton> dropBiometricsButton_;
+    QPointer<QLineEdit> userNameEntryField_;
+    QPointer<QLineEdit> passwordEntryField_;
+    QList<QPointer<ZySQRLBaseUIButton>> credentialButtons_;
+    QPointer<StackView> passwordAuthStackView_;
+    QPointer<StackView> authButtonStackview_;
+    QPointer<ZySQRLBaseUIButton> cancelButton_;
+    QPointer<StackView> progressStackview_;
+    QPointer<StackView> authDomainStackview_;
+    QPointer<ZySQRLBaseUILabel> beforeAuthDomainLabel_;
+    QPointer<ZySQRLBaseUILabel> authDomainLabel_;
+    QPointer<ZySQRLBaseUILabel> afterAuthDomainLabel_;
+    QPointer<StackView> statusMessageStackView_;
+    QPointer<ZySQRLBaseUILabel> statusMessageLabel_;
+    QPointer<ZySQRLBaseUIButton> statusMessageButton1_;
+    QPointer<ZySQRLBaseUILabel> cpsLabel_;
+    QPointer<QCheckBox> cpsSwitch_;
+    QPointer<ZySQRLBaseUILabel> mitmLabel_;
+    QPointer<QCheckBox> mitmSwitch_;
 };
 
 } // namespace signet

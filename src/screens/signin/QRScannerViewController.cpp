@@ -1,12 +1,234 @@
 #include "screens/signin/QRScannerViewController.h"
 
+#include "app/InitialVCChooser.h"
+#include "app/SignInScreen.h"
+#include "app/Theme.h"
+#include "app/Toast.h"
+#include "app/ZyRootViewController.h"
+#include "identity/S4Identity.h"
+#include "keeping/Client.h"
+#include "platform/runtime/Bundle.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "protocol/AuthenticateModel.h"
+#include "protocol/SQRLWebserver.h"
+#include "protocol/URLComponents.h"
+#include "shared/LocalizedTexts.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/MainThread.h"
+#include "uikit/NavigationBar.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/SceneRegistry.h"
+#include "uikit/StackView.h"
+#include "uikit/ViewStyle.h"
+#include "uikit/Window.h"
+
+#include <chrono>
+#include <QLayout>
+#include <QVBoxLayout>
+
 namespace signet {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto returnDelay = 3000ms;
+
+// Texts looked up in the application's own bundle, the main bundle when none has its identifier.
+QString applicationText(const char* key) {
+    const Bundle* bundle = Bundle::withIdentifier(QStringLiteral("com.brackenmoor.signet1"));
+    return (bundle ? *bundle : Bundle::main()).localizedString(QLatin1String(key));
+}
+
+ZyRootViewController* rootContainerFor(const QWidget* view) {
+    if (!view)
+        return ZyRootViewController::ofKeyWindow();
+    if (auto* root = qobject_cast<ZyRootViewController*>(Window::rootViewControllerFor(view)))
+        return root;
+    return ZyRootViewController::ofKeyWindow();
+}
+
+// The identity in the bytes, or nothing when they hold none.
+std::optional<S4Identity> identityIn(const QByteArray& data) {
+    try {
+        return S4Identity(data);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 QRScannerViewController::QRScannerViewController() = default;
 
+QRScannerViewController::~QRScannerViewController() = default;
+
 void QRScannerViewController::viewDidLoad() {
-    ZySQRLBaseViewController::viewDidLoad();
-    setTitle(QStringLiteral("Scan"));
+    OcelotViewController::viewDidLoad();
+    setDelegate(this);
+    setupView();
+}
+
+void QRScannerViewController::setupView() {
+    setBackgroundColor(*view(), themePrimaryColor());
+    if (NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, false);
+    styleNavigationBar();
+    addTipJarButton();
+    addSettingsButton();
+    layoutStackView();
+}
+
+void QRScannerViewController::styleNavigationBar() {
+    if (NavigationController* navigation = navigationController())
+        applyStyle(navigation->navigationBar(), navigationBarStyle());
+}
+
+void QRScannerViewController::addTipJarButton() {
+    auto item = std::make_unique<BarButtonItem>(QStringLiteral("Tip Jar"), BarButtonItemStyle::Plain);
+    item->setObjectName(QStringLiteral("tipJarButton"));
+    item->setTitleFont(themeFont());
+    connect(item.get(), &BarButtonItem::triggered, this, [this] { showTipJarVC(); });
+    navigationItem().setLeftBarButtonItem(std::move(item));
+}
+
+void QRScannerViewController::addSettingsButton() {
+    auto item = std::make_unique<BarButtonItem>(QStringLiteral("\u2699"), BarButtonItemStyle::Plain);
+    item->setObjectName(QStringLiteral("settingsButton"));
+    item->setTitleFont(fontWithSize(QFont(QStringLiteral("Avenir Next")), 27));
+    connect(item.get(), &BarButtonItem::triggered, this, [this] { showSettingsVC(); });
+    navigationItem().setRightBarButtonItem(std::move(item));
+}
+
+void QRScannerViewController::layoutStackView() {
+    // The column fills the view inside the same margins, centred.
+    if (QLayout* layout = view()->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setAlignment(stackView(), Qt::AlignCenter);
+    }
+}
+
+void QRScannerViewController::showSettingsVC() {
+    pushScene(QStringLiteral("IdentityAdminTabBarController"));
+}
+
+void QRScannerViewController::showTipJarVC() {
+    pushScene(QStringLiteral("TipJarViewController"));
+}
+
+void QRScannerViewController::pushScene(const QString& scene) {
+    NavigationController* navigation = navigationController();
+    const QString board = QStringLiteral("Main");
+    if (!navigation || !SceneRegistry::hasScene(board, scene))
+        return;
+    navigation->pushViewController(SceneRegistry::instantiate(board, scene), true);
+}
+
+void QRScannerViewController::didFindCodes(
+    const std::optional<std::vector<ocelot::QRCodeWithBinaryDetail>>& codes) {
+    std::vector<ScannedCode> scanned;
+    for (const auto& code : codes.value_or(std::vector<ocelot::QRCodeWithBinaryDetail>{}))
+        scanned.push_back({code.data(), code.string()});
+    // The library reports on the main thread; queued all the same, as the screen work may replace
+    // this screen.
+    asyncOnMain(this, [this, scanned = std::move(scanned)] { handleCodes(scanned); });
+}
+
+void QRScannerViewController::handleCodes(const std::vector<ScannedCode>& codes) {
+    // Two quick taps must not build two logins competing for the loopback port.
+    if (transitionStarted_)
+        return;
+    if (codes.empty()) {
+        Toast::show(Texts::NoQRCodeRecognised(), this);
+        return;
+    }
+    if (codes.size() > 1) {
+        Toast::show(Texts::MultipleQRCodesDetected(), this);
+        return;
+    }
+    const ScannedCode& code = codes.front();
+    const std::optional<URLComponents> link = sqrlURLComponents(code.string.value_or(QString()));
+    if (code.data) {
+        if (const std::optional<S4Identity> identity = identityIn(*code.data)) {
+            if (identity->type1Record)
+                importIdentity(*identity);
+            else
+                Toast::show(Texts::RescueCodeOnlyImportNotSupported(), this);
+            return;
+        }
+        if (!link) {
+            Toast::show(Texts::UnrecognisedDataInQRCode(), this);
+            return;
+        }
+    }
+    if (!link) {
+        Toast::show(applicationText("Invalid URL, Not Processing"), this);
+        return;
+    }
+    if (Client::shared().insecureStorage().defaultIdentity()) {
+        startLogin(*link);
+        return;
+    }
+    Toast::show(applicationText("You need to create an ID first"), this);
+    showLater(
+        std::make_shared<std::unique_ptr<ViewController>>(InitialVCChooser::initialViewController(false)),
+        true);
+}
+
+void QRScannerViewController::importIdentity(const S4Identity& identity) {
+    // Reported as imported only once the identity list was written; memory, which would keep
+    // what the keychain refused, goes back to what it held.
+    const InsecureStorage before = Client::shared().insecureStorage();
+    if (!Client::shared().save(identity)) {
+        Client::shared().setInsecureStorage(before);
+        Toast::show(applicationText("The ID could not be saved, Try Again"), this);
+        return;
+    }
+    Toast::show(Texts::IDSuccessfullyImported(), this);
+    transitionStarted_ = true;
+    showLater(std::make_shared<std::unique_ptr<ViewController>>(std::make_unique<QRScannerViewController>()),
+              false);
+}
+
+void QRScannerViewController::startLogin(const QUrl& link) {
+    std::unique_ptr<ViewController> screen = InitialVCChooser::initialViewController(true);
+    ZyRootViewController* root = rootContainerFor(view());
+    if (!screen || !root)
+        return;
+    transitionStarted_ = true;
+    // The chooser may give another screen (a first launch): it is shown without a login.
+    auto* signIn = dynamic_cast<SignInScreen*>(screen.get());
+    if (!signIn) {
+        root->transition(std::move(screen));
+        return;
+    }
+    auto model = AuthenticateModel::make(TransactionStructure(link, false),
+                                         NotificationCenter::defaultCenter(), signIn->modelDelegate());
+    const bool serving = model->SQRLWWW() && model->SQRLWWW()->isRunning();
+    signIn->setModel(std::move(model));
+    if (!serving)
+        signIn->showLoopbackServerUnavailable();
+    root->transition(std::move(screen));
+}
+
+void QRScannerViewController::showLater(std::shared_ptr<std::unique_ptr<ViewController>> screen,
+                                        bool unlessTransitionStarted) {
+    asyncAfterOnMain(this, returnDelay, [this, screen, unlessTransitionStarted] {
+        if (unlessTransitionStarted && transitionStarted_)
+            return;
+        if (!isShownScreen() || !*screen)
+            return;
+        if (ZyRootViewController* root = rootContainerFor(view()))
+            root->transition(std::move(*screen));
+    });
+}
+
+bool QRScannerViewController::isShownScreen() const {
+    const ZyRootViewController* root = rootContainerFor(viewIfLoaded());
+    const NavigationController* navigation = navigationController();
+    return root && navigation && root->current() == navigation && navigation->topViewController() == this &&
+           !navigation->presentedViewController();
 }
 
 } // namespace signet

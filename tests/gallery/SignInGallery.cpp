@@ -1,0 +1,114 @@
+// The sign-in area: the scanner screen and the sign-in screen in its states.
+
+#include "Gallery.h"
+
+#include "app/ZyRootViewController.h"
+#include "identity/ByteView.h"
+#include "keeping/Client.h"
+#include "keeping/S4Type1Unlock.h"
+#include "platform/keychain/InMemoryKeychain.h"
+#include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "protocol/AuthenticateModel.h"
+#include "protocol/SQRLWebserver.h"
+#include "screens/ScreenScenes.h"
+#include "screens/signin/AuthenticateViewController.h"
+#include "screens/signin/QRScannerViewController.h"
+#include "screens/signin/SelfDismissingNagViewController.h"
+#include "support/FixtureIdentity.h"
+#include "uikit/Button.h"
+#include "uikit/SceneRegistry.h"
+
+#include <QLineEdit>
+
+using namespace signet;
+
+namespace {
+
+const QString link =
+    QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef&can=aHR0cHM6Ly93d3cuZ3JjLmNvbS8");
+
+// A sign-in screen for a login that serves no browser: the gallery must not hold the port.
+std::unique_ptr<AuthenticateViewController> signInScreen() {
+    auto screen = std::make_unique<AuthenticateViewController>();
+    auto model = AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), true),
+                                         NotificationCenter::defaultCenter(), screen->modelDelegate());
+    if (SQRLWebserver* server = model->SQRLWWW())
+        server->stop();
+    screen->setModel(std::move(model));
+    return screen;
+}
+
+AuthenticateViewController& showSignIn(Gallery& gallery) {
+    auto screen = signInScreen();
+    AuthenticateViewController& shown = *screen;
+    gallery.window(std::make_unique<ZyRootViewController>(std::move(screen)));
+    pump(100);
+    return shown;
+}
+
+void renderSignInScreens(Gallery& gallery) {
+    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
+    auto presence = std::make_shared<ScriptedUserPresence>(false);
+    UserPresence::setSharedForTesting(presence);
+    registerScreenScenes();
+    const testsite::FixtureIdentity fixture = testsite::FixtureIdentity::make();
+    if (!Client::shared().save(fixture.identity()))
+        gallery.fail(QStringLiteral("the fixture identity was not kept"));
+
+    gallery.window(std::make_unique<ZyRootViewController>(std::make_unique<QRScannerViewController>()));
+    gallery.save(QStringLiteral("signin-01-scanner-with-bar-items"));
+
+    AuthenticateViewController& password = showSignIn(gallery);
+    password.view()
+        ->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"))
+        ->setText(QStringLiteral("secret"));
+    gallery.save(QStringLiteral("signin-02-password"));
+
+    // Working: the password check runs, the credential stack is away and the ring follows.
+    password.startPasswordAuthentication();
+    password.updateViewFromModel();
+    pump(60);
+    gallery.save(QStringLiteral("signin-03-working"));
+    pump(1500);
+
+    AuthenticateViewController& status = showSignIn(gallery);
+    status.showStaleNut();
+    gallery.save(QStringLiteral("signin-04-status-text"));
+
+    AuthenticateViewController& question = showSignIn(gallery);
+    question.presentAsk({{QStringLiteral("Do you accept the site's new terms of use?"), {}, false},
+                         {QStringLiteral("Accept"), {}, false},
+                         {QStringLiteral("Decline"), {}, false}});
+    gallery.save(QStringLiteral("signin-05-question-alert"));
+
+    // Presence: a biometric record kept after a password unlock.
+    presence->setAvailable(true);
+    if (!S4Type1Unlock::cacheDevelopedPassword(ByteView(fixture.developedPassword)))
+        gallery.fail(QStringLiteral("no biometric record was kept"));
+    showSignIn(gallery);
+    gallery.save(QStringLiteral("signin-06-presence"));
+    presence->setAvailable(false);
+
+    auto nag = SceneRegistry::instantiateInitial(QStringLiteral("SelfDismissingNag"));
+    if (auto* reminder = qobject_cast<SelfDismissingNagViewController*>(nag.get()))
+        reminder->setImposedDelay(10);
+    ZyRootViewController* root = nullptr;
+    {
+        auto container = std::make_unique<ZyRootViewController>(signInScreen());
+        root = container.get();
+        gallery.window(std::move(container));
+    }
+    root->present(std::move(nag), false);
+    pump(2500);
+    gallery.save(QStringLiteral("signin-07-rescue-code-reminder"));
+
+    (void)Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
+        return storage.setBiometricEncryptedDevelopedPassword(std::nullopt) && storage.setIdentities({});
+    });
+    UserPresence::setSharedForTesting(nullptr);
+}
+
+const GallerySection section(QStringLiteral("signin"), renderSignInScreens);
+
+} // namespace
