@@ -46,9 +46,12 @@ namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
 
-// True when 127.0.0.1:25519 can be bound, that is when no loopback server holds it.
+// True when 127.0.0.1:25519 can be bound, that is when no loopback server holds it (connections
+// the server closed may still wait out their time, as for any server that binds again).
 bool portIsFree() {
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(SQRLWebserver::SQRL_HTTP_PORT);
@@ -168,7 +171,7 @@ void AuthenticateViewControllerTest::cleanup() {
         return storage.setBiometricEncryptedDevelopedPassword(std::nullopt) && storage.setIdentities({});
     });
     // Screens released by the container go from the event loop; the port must be free after.
-    QTRY_VERIFY_WITH_TIMEOUT(portIsFree(), 20000);
+    QTRY_VERIFY(portIsFree());
 }
 
 AuthenticateViewController* AuthenticateViewControllerTest::show(const QString& link, bool sameDevice) {
@@ -580,7 +583,11 @@ void AuthenticateViewControllerTest::completionHandsTheAddressToTheBrowser() {
     QVERIFY(answer.get().contains("Location: " + site_->successURL().toUtf8()));
     // The sign-in screen stays 2 s, then a new scanner takes its place.
     QCOMPARE(host_->shown(), &screen);
+    const std::weak_ptr<AuthenticateModel> model = screen.model();
     QTRY_VERIFY_WITH_TIMEOUT(host_->shownAs<QRScannerViewController>(), 5000);
+    // The screen, the model and its loopback server go with it.
+    QTRY_VERIFY_WITH_TIMEOUT(model.expired(), 5000);
+    QVERIFY(portIsFree());
 }
 
 void AuthenticateViewControllerTest::cancelEndsTheLogin() {
