@@ -119,18 +119,24 @@ void toHostOrder(std::uint32_t* words, std::size_t count) {
     }
 }
 
+// An empty view may have no storage; libsodium wants a valid pointer even for zero bytes.
+const std::uint8_t* bytesOf(ByteView view) {
+    static constexpr std::uint8_t none = 0;
+    return view.size() == 0 ? &none : view.data();
+}
+
 // PBKDF2-HMAC-SHA256 with one iteration, as scrypt uses it at both ends.
 void pbkdf2Sha256Once(ByteView password, ByteView salt, std::uint8_t* out, std::size_t length) {
     crypto_auth_hmacsha256_state keyed;
     crypto_auth_hmacsha256_state state;
     std::uint8_t block[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_init(&keyed, password.data(), password.size());
+    crypto_auth_hmacsha256_init(&keyed, bytesOf(password), password.size());
     for (std::uint32_t index = 1, offset = 0; offset < length; ++index) {
         const std::uint8_t counter[4] = {
             static_cast<std::uint8_t>(index >> 24), static_cast<std::uint8_t>(index >> 16),
             static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
         state = keyed;
-        crypto_auth_hmacsha256_update(&state, salt.data(), salt.size());
+        crypto_auth_hmacsha256_update(&state, bytesOf(salt), salt.size());
         crypto_auth_hmacsha256_update(&state, counter, sizeof counter);
         crypto_auth_hmacsha256_final(&state, block);
         const std::size_t take = std::min<std::size_t>(sizeof block, length - offset);
