@@ -22,6 +22,7 @@
 #include "protocol/SQRLHTTPTransport.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
+#include "shared/Reachability.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     site.addAccount(FixtureIdentity::sitePublicKey(fixture.identityMasterKey, QStringLiteral("127.0.0.1")),
                     {suk, vuk});
 
-    AppDelegate app(std::make_shared<FakeReachabilityProvider>(0x2));
+    AppDelegate app([] { return Reachability::create(std::make_shared<FakeReachabilityProvider>(0x2)); });
     app.didFinishLaunching();
     app.applicationDidBecomeActive();
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = processCpuMs();
-        app.openURL(QUrl(link));
+        app.openURL(link);
         AuthenticateViewController* signIn = shownSignIn(app);
         if (!signIn)
             return 1;

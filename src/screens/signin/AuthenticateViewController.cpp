@@ -128,11 +128,11 @@ std::weak_ptr<AuthenticateModelDelegateProtocol> AuthenticateViewController::mod
 
 void AuthenticateViewController::showLoopbackServerUnavailable() {
     screenLog().error(QStringLiteral("The loopback server could not start on port 25519"));
-    asyncOnMain(this, [this] {
+    // Called on the main thread, also before the view has loaded.
+    setStatusText(tr("Signet could not open its local port 25519, so your browser cannot follow "
+                     "this login. Close other programs that use the port and open the link again."));
+    if (isViewLoaded())
         showStatusView();
-        setStatusText(tr("Signet could not open its local port 25519, so your browser cannot follow "
-                         "this login. Close other programs that use the port and open the link again."));
-    });
 }
 
 // Loading.
@@ -145,6 +145,11 @@ void AuthenticateViewController::viewDidLoad() {
     statusMessageButton1_->setTitle(Texts::TryAgain());
     setStaticTexts();
     resetProgressTexts();
+    // A text set before the view loaded.
+    if (!statusText_.isEmpty()) {
+        statusMessageLabel_->setText(statusText_);
+        showStatusView();
+    }
     // A click on the screen outside the controls ends editing.
     auto* tap = new TapGestureRecognizer(view());
     connect(tap, &GestureRecognizer::recognized, this, [this] { dismissKeyboard(); });

@@ -17,6 +17,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "shared/Reachability.h"
 #include "support/SitePages.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
@@ -107,7 +108,8 @@ void SignInWindowTest::cleanup() {
 }
 
 std::unique_ptr<AppDelegate> SignInWindowTest::launch() {
-    auto app = std::make_unique<AppDelegate>(std::make_shared<FakeReachabilityProvider>(0x2));
+    auto app = std::make_unique<AppDelegate>(
+        [] { return Reachability::create(std::make_shared<FakeReachabilityProvider>(0x2)); });
     app->didFinishLaunching();
     app->applicationDidBecomeActive();
     return app;
@@ -123,7 +125,7 @@ void SignInWindowTest::linkEntryLandsTheBrowserOnTheSuccessPage() {
 
     const auto app = launch();
     QVERIFY(qobject_cast<QRScannerViewController*>(shownScreen(*app)));
-    QVERIFY(app->openURL(QUrl(link)));
+    QVERIFY(app->openURL(link));
     auto* signIn = qobject_cast<AuthenticateViewController*>(shownScreen(*app));
     QVERIFY(signIn);
     QVERIFY(signIn->model()->transactionStruct().sameDevice);
