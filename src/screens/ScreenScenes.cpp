@@ -2,6 +2,8 @@
 
 #include "app/SceneNames.h"
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
+#include "screens/identity/IdentityAdminScenes.h"
+#include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/NewIDTypeChooserViewController.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
@@ -34,6 +36,10 @@ void registerScreenScenes() {
     SceneRegistry::registerInitialScene(name(foundIdentityOnInstallBoard),
                                         QStringLiteral("FoundIdentityOnInstallViewController"),
                                         make<FoundIdentityOnInstallViewController>());
+    // The scanner's settings button opens the administration tabs by this name.
+    SceneRegistry::registerScene(name(mainBoard), QStringLiteral("IdentityAdminTabBarController"),
+                                 make<IdentityAdminTabBarController>());
+    registerIdentityAdminScenes();
     SceneRegistry::registerInitialScene(QStringLiteral("SelfDismissingNag"),
                                         QStringLiteral("SelfDismissingNagViewController"),
                                         make<SelfDismissingNagViewController>());
