@@ -1,6 +1,7 @@
 // Key stretching cost at the stretching parameters (N=512, r=256, p=1, 32 bytes), with the
 // competitors run interleaved, round after round, in one process so that all of them see the same
-// machine load: our scrypt, OpenSSL's, libsodium's, EnScrypt as callers run it (16 iterations with a
+// machine load: our scrypt, the same with the portable C BlockMix (the previous code), OpenSSL's,
+// libsodium's, EnScrypt as callers run it (16 iterations with a
 // progress node and an observer), and the floor of the mixing on this machine: one iteration is a
 // chain of 524,288 dependent Salsa20/8 cores, each at least 98 dependent single-cycle steps (8 rounds
 // of 4 add-rotate-xor steps, plus the input XOR and the final addition), timed at the core clock
@@ -103,16 +104,25 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     unsigned char out[32];
     ScryptWorkspace workspace;
+    ScryptWorkspace portable(ScryptWorkspace::Core::portable);
     std::atomic<int> reports = 0;
     const NotificationObservation observation = NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(precentProgressIndicatorName), [&reports](const Notification&) { ++reports; });
 
-    std::array<Competitor, 5> all{{
+    std::array<Competitor, 6> all{{
         {"ours (ScryptWorkspace)",
          [&] {
              return millisecondsOf([&] {
                  if (!workspace.derive(password, salt, N, R, P, out, sizeof out))
                      fail("our scrypt");
+             });
+         },
+         {}},
+        {"ours, portable C BlockMix (previous)",
+         [&] {
+             return millisecondsOf([&] {
+                 if (!portable.derive(password, salt, N, R, P, out, sizeof out))
+                     fail("our portable scrypt");
              });
          },
          {}},
@@ -156,18 +166,19 @@ int main(int argc, char** argv) {
 
     std::printf("EnScrypt mixing, N=%d r=%d p=%d, %d interleaved rounds; load average before: %s\n", N, R, P,
                 rounds, loadAverage().c_str());
-    std::vector<double> versusOpenSSL, versusFloor, versusSodium;
+    std::vector<double> versusOpenSSL, versusFloor, versusSodium, versusPrevious;
     for (int round = 0; round < rounds; ++round) {
         // Each round starts with a different competitor, so none always runs first.
-        std::array<double, 5> ms{};
+        std::array<double, all.size()> ms{};
         for (std::size_t k = 0; k < all.size(); ++k) {
             const std::size_t i = (k + static_cast<std::size_t>(round)) % all.size();
             ms[i] = all[i].msPerIteration();
             all[i].samples.push_back(ms[i]);
         }
-        versusOpenSSL.push_back(ms[0] / ms[1]);
-        versusSodium.push_back(ms[0] / ms[2]);
-        versusFloor.push_back(ms[0] / ms[4]);
+        versusPrevious.push_back(ms[0] / ms[1]);
+        versusOpenSSL.push_back(ms[0] / ms[2]);
+        versusSodium.push_back(ms[0] / ms[3]);
+        versusFloor.push_back(ms[0] / ms[5]);
     }
     if (reports.load() != rounds * kEnScryptIterations) {
         fail("progress notification count");
@@ -180,6 +191,8 @@ int main(int argc, char** argv) {
                 minimum(versusOpenSSL), median(versusOpenSSL));
     std::printf("ours/libsodium  min-of-rounds %.3f   median of per-round ratios %.3f\n",
                 minimum(versusSodium), median(versusSodium));
+    std::printf("ours/previous   min-of-rounds %.3f   median of per-round ratios %.3f\n",
+                minimum(versusPrevious), median(versusPrevious));
     std::printf("ours/floor      min-of-rounds %.3f   median of per-round ratios %.3f\n",
                 minimum(versusFloor), median(versusFloor));
     std::printf("working area: %.2f MiB; load average after: %s\n",

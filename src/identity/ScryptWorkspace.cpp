@@ -11,6 +11,14 @@
 #include <sys/mman.h>
 #include <utility>
 
+#ifdef SIGNET_SCRYPT_ASM
+// The BlockMix of ScryptBlockMix_x86_64.S: the same function as blockMix below, its core scheduled
+// for the 14 general registers it may use. The second form mixes in XOR mask.
+extern "C" void signet_scrypt_blockmix(const std::uint32_t* in, std::uint32_t* out, std::size_t r);
+extern "C" void signet_scrypt_blockmix_xor(const std::uint32_t* in, const std::uint32_t* mask,
+                                           std::uint32_t* out, std::size_t r);
+#endif
+
 namespace signet {
 
 namespace {
@@ -91,19 +99,36 @@ void blockMix(const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t*
     }
 }
 
+struct BlockMixes {
+    void (*plain)(const std::uint32_t* in, std::uint32_t* out, std::size_t r);
+    void (*masked)(const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r);
+};
+
+constexpr BlockMixes portableMixes{
+    [](const std::uint32_t* in, std::uint32_t* out, std::size_t r) { blockMix<false>(in, nullptr, out, r); },
+    [](const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r) {
+        blockMix<true>(in, mask, out, r);
+    }};
+
+#ifdef SIGNET_SCRYPT_ASM
+constexpr BlockMixes fastestMixes{signet_scrypt_blockmix, signet_scrypt_blockmix_xor};
+#else
+constexpr BlockMixes fastestMixes = portableMixes;
+#endif
+
 // ROMix of one 128r-byte block of B (32r words), in place. V holds N blocks; X and Y one each.
-void sMix(std::uint32_t* B, std::size_t r, std::uint32_t N, std::uint32_t* V, std::uint32_t* X,
-          std::uint32_t* Y) {
+void sMix(const BlockMixes& mix, std::uint32_t* B, std::size_t r, std::uint32_t N, std::uint32_t* V,
+          std::uint32_t* X, std::uint32_t* Y) {
     const std::size_t words = 32 * r;
     // V[0] = B, V[i+1] = BlockMix(V[i]), X = BlockMix(V[N-1]): the chain is written in place.
     std::memcpy(V, B, words * 4);
     for (std::uint32_t i = 0; i + 1 < N; ++i) {
-        blockMix<false>(V + i * words, nullptr, V + (i + 1) * words, r);
+        mix.plain(V + i * words, V + (i + 1) * words, r);
     }
-    blockMix<false>(V + static_cast<std::size_t>(N - 1) * words, nullptr, X, r);
+    mix.plain(V + static_cast<std::size_t>(N - 1) * words, X, r);
     for (std::uint32_t i = 0; i < N; ++i) {
         const std::uint32_t j = X[(2 * r - 1) * 16] & (N - 1);
-        blockMix<true>(X, V + j * words, Y, r);
+        mix.masked(X, V + j * words, Y, r);
         std::swap(X, Y);
     }
     std::memcpy(B, X, words * 4);
@@ -243,7 +268,8 @@ bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, 
     auto* X = reinterpret_cast<std::uint32_t*>(scratch_);
     auto* Y = X + 32 * static_cast<std::size_t>(r);
     for (std::uint32_t i = 0; i < p; ++i) {
-        sMix(words + i * 32 * static_cast<std::size_t>(r), r, static_cast<std::uint32_t>(N), V, X, Y);
+        sMix(core_ == Core::portable ? portableMixes : fastestMixes,
+             words + i * 32 * static_cast<std::size_t>(r), r, static_cast<std::uint32_t>(N), V, X, Y);
     }
     toHostOrder(words, B.size() / 4);
     pbkdf2Sha256Once(password, B, out, outLength);

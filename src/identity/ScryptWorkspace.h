@@ -12,7 +12,12 @@ namespace signet {
 // One workspace serves one thread at a time.
 class ScryptWorkspace {
 public:
-    ScryptWorkspace() = default;
+    // Which BlockMix does the mixing: the fastest this build has (assembly on x86-64), or the
+    // portable C one, kept selectable so that tests and benchmarks can hold the two side by side.
+    enum class Core { fastest, portable };
+
+    explicit ScryptWorkspace(Core core = Core::fastest)
+        : core_(core) {}
     ~ScryptWorkspace();
     ScryptWorkspace(const ScryptWorkspace&) = delete;
     ScryptWorkspace& operator=(const ScryptWorkspace&) = delete;
@@ -30,6 +35,7 @@ private:
     [[nodiscard]] bool reserve(std::size_t vBytes, std::size_t scratchBytes);
     void release();
 
+    Core core_;
     // The N blocks of the mixing table, mapped on their own so they can sit in huge pages.
     std::uint8_t* area_ = nullptr;
     std::size_t size_ = 0;

@@ -9,6 +9,9 @@ using namespace signet;
 
 namespace {
 
+// The assembly core where the build has one, and the portable one it must agree with.
+constexpr ScryptWorkspace::Core cores[] = {ScryptWorkspace::Core::fastest, ScryptWorkspace::Core::portable};
+
 QByteArray derive(ScryptWorkspace& workspace, const QByteArray& password, const QByteArray& salt, quint64 n,
                   quint32 r, quint32 p, int length) {
     QByteArray out(length, '\x55');
@@ -92,8 +95,10 @@ void ScryptWorkspaceTest::rfcVectors() {
     QFETCH(quint32, r);
     QFETCH(quint32, p);
     QFETCH(QByteArray, expected);
-    ScryptWorkspace workspace;
-    QCOMPARE(derive(workspace, password, salt, n, r, p, 64).toHex(), expected.toHex());
+    for (const auto core : cores) {
+        ScryptWorkspace workspace(core);
+        QCOMPARE(derive(workspace, password, salt, n, r, p, 64).toHex(), expected.toHex());
+    }
 }
 
 void ScryptWorkspaceTest::agreesWithLibraries_data() {
@@ -120,10 +125,12 @@ void ScryptWorkspaceTest::agreesWithLibraries() {
     QFETCH(quint32, r);
     QFETCH(quint32, p);
     QFETCH(int, length);
-    ScryptWorkspace workspace;
-    const QByteArray ours = derive(workspace, password, salt, n, r, p, length);
-    QCOMPARE(ours.toHex(), sodiumScrypt(password, salt, n, r, p, length).toHex());
-    QCOMPARE(ours.toHex(), opensslScrypt(password, salt, n, r, p, length).toHex());
+    const QByteArray sodium = sodiumScrypt(password, salt, n, r, p, length);
+    QCOMPARE(opensslScrypt(password, salt, n, r, p, length).toHex(), sodium.toHex());
+    for (const auto core : cores) {
+        ScryptWorkspace workspace(core);
+        QCOMPARE(derive(workspace, password, salt, n, r, p, length).toHex(), sodium.toHex());
+    }
 }
 
 void ScryptWorkspaceTest::refusesWhatScryptRefuses_data() {
