@@ -13,11 +13,13 @@ ScrollView::ScrollView(QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    holder_->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(holder_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setWidget(holder_);
+    // Clear like the viewport, so what lies under the scroll view shows through; setWidget has
+    // just turned the content's background filling on.
+    holder_->setAutoFillBackground(false);
 }
 
 void ScrollView::setContentView(QWidget* content) {

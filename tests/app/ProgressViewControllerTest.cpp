@@ -3,6 +3,7 @@
 #include "scanner/StdoutCapture.h"
 #include "shared/TkProgress.h"
 #include "uikit/Accessibility.h"
+#include "uikit/ViewStyle.h"
 #include "uikit/VisualEffectView.h"
 #include "uikit/Window.h"
 
@@ -67,9 +68,12 @@ void ProgressViewControllerTest::background_data() {
 void ProgressViewControllerTest::background() {
     QFETCH(bool, reduceTransparency);
     Accessibility::setReduceTransparencyEnabled(reduceTransparency);
+    setBackgroundColor(*under->view(), Qt::red);
     ProgressViewController* screen = present(TkProgress::create(10));
     ProgressView* view = screen->mainView();
     QVERIFY(view);
+    // What the window shows above the bar: black, or the red screen under it, blurred and washed.
+    const QColor shown = window->grab().toImage().pixelColor(window->width() / 2, 100);
     QCOMPARE(screen->title(), QStringLiteral("Progress"));
     QCOMPARE(screen->viewModel()->model.acounter, 1);
     QCOMPARE(screen->viewModel()->model.aTextString, QStringLiteral("Progress"));
@@ -78,7 +82,9 @@ void ProgressViewControllerTest::background() {
         QVERIFY(!view->blurView());
         QVERIFY(view->autoFillBackground());
         QCOMPARE(view->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(shown, QColor(Qt::black));
     } else {
+        QVERIFY2(shown.red() > 200 && shown.green() < 120 && shown.blue() < 120, qPrintable(shown.name()));
         QVERIFY(view->blurView());
         QVERIFY(!view->autoFillBackground());
         // Below every other view, and as large as the screen.
