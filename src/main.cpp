@@ -5,7 +5,9 @@
 #include "app/FirstPaintProbe.h"
 #include "app/NoNetworkViewController.h"
 #include "app/SingleInstance.h"
+#include "platform/runtime/Logger.h"
 #include "screens/ScreenScenes.h"
+#include "shared/LogCategories.h"
 #include "uikit/Window.h"
 
 #include <QApplication>
@@ -18,10 +20,17 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     const QString link = arguments.size() > 1 ? arguments.at(1) : QString();
 
+    // A link that fails the link check is not handed over; the running window still comes up.
+    const bool linkUsable = signet::SingleInstance::canHandOver(link);
+    const QString message = linkUsable ? link : QString();
     signet::SingleInstance instance;
-    if (instance.handOver(link))
-        return 0;
-    (void)instance.listen();
+    // The second hand-over is for a start that took the socket between our first try and listen.
+    if (instance.handOver(message) || (!instance.listen() && instance.handOver(message))) {
+        if (linkUsable)
+            return 0;
+        signet::LogCategory::URLOpen().info(QStringLiteral("Invalid URL, Not Processing"));
+        return 1;
+    }
 
     signet::registerShellScenes();
     signet::registerScreenScenes();
@@ -35,6 +44,7 @@ int main(int argc, char** argv) {
             window->showNormal();
             window->raise();
             window->activateWindow();
+            signet::Logger("SingleInstance").info(QStringLiteral("Window raised for a later start"));
         }
     });
     delegate.didFinishLaunching();

@@ -1,8 +1,10 @@
 #include "app/SingleInstance.h"
 
 #include "platform/runtime/Logger.h"
+#include "protocol/URLComponents.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -14,6 +16,12 @@ namespace {
 const Logger& instanceLog() {
     static const Logger logger("SingleInstance");
     return logger;
+}
+
+bool answers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    return probe.waitForConnected(500);
 }
 
 QString defaultSocketPath() {
@@ -32,6 +40,11 @@ SingleInstance::SingleInstance(std::optional<QString> socketPath)
 SingleInstance::~SingleInstance() {
     if (server_)
         server_->close();
+}
+
+bool SingleInstance::canHandOver(const QString& message) {
+    return message.isEmpty() ||
+           (message.toUtf8().size() < kMaximumMessage && sqrlURLComponents(message).has_value());
 }
 
 bool SingleInstance::handOver(const QString& message, int timeoutMs) const {
@@ -53,18 +66,21 @@ bool SingleInstance::handOver(const QString& message, int timeoutMs) const {
 }
 
 bool SingleInstance::listen() {
+    // Qt moves its new socket over any file of that name, a running instance's too: one that
+    // answers belongs to a start that won the race for it and is left alone.
+    if (answers(socketPath_)) {
+        instanceLog().error(QStringLiteral("Another start already listens for later starts"));
+        return false;
+    }
+    if (QFileInfo::exists(socketPath_)) {
+        instanceLog().info(QStringLiteral("Removing a stale socket"));
+        QLocalServer::removeServer(socketPath_);
+    }
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     if (server_->listen(socketPath_))
         return true;
-    // Nobody answered on it (handOver failed before), so the socket is a crashed run's.
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
-        instanceLog().info(QStringLiteral("Removing a stale socket"));
-        QLocalServer::removeServer(socketPath_);
-        if (server_->listen(socketPath_))
-            return true;
-    }
     instanceLog().error(QStringLiteral("Cannot listen for later starts: ") + server_->errorString());
     server_.reset();
     return false;

@@ -25,10 +25,15 @@ public:
 
     [[nodiscard]] QString socketPath() const { return socketPath_; }
 
+    // True for an empty message and for a link that passes the link check and fits in one message:
+    // what a later start may hand over.
+    [[nodiscard]] static bool canHandOver(const QString& message);
+
     // Hands message to a running instance; false when none answers (within the time-out). The
     // message is one line: a link, or empty.
     [[nodiscard]] bool handOver(const QString& message, int timeoutMs = 2000) const;
-    // Starts listening, removing a stale socket first. False when it cannot listen.
+    // Starts listening, removing a stale socket first. False when it cannot listen, also when
+    // another instance already answers on the socket (one that started at the same moment).
     [[nodiscard]] bool listen();
 
 Q_SIGNALS:

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void startWithoutLinkRaises();
     void nobodyListening();
     void staleSocketIsRemoved();
+    void runningInstanceKeepsItsSocket();
     void overlongMessageIsDropped();
 
 private:
@@ -91,6 +92,17 @@ void SingleInstanceTest::staleSocketIsRemoved() {
     QVERIFY(!SingleInstance(path()).handOver(QString(), 200));
     SingleInstance running(path());
     QVERIFY(running.listen());
+    QSignalSpy raises(&running, &SingleInstance::raiseRequested);
+    QVERIFY(handOverFromAnotherThread(path(), QString()));
+    QTRY_COMPARE(raises.size(), 1);
+}
+
+void SingleInstanceTest::runningInstanceKeepsItsSocket() {
+    // Two starts at once: both found nobody listening, one got the socket first.
+    SingleInstance running(path());
+    QVERIFY(running.listen());
+    SingleInstance late(path());
+    QVERIFY(!late.listen());
     QSignalSpy raises(&running, &SingleInstance::raiseRequested);
     QVERIFY(handOverFromAnotherThread(path(), QString()));
     QTRY_COMPARE(raises.size(), 1);
