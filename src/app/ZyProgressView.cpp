@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <QVariantAnimation>
 
 namespace signet {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr qreal kLineWidth = 20;
 constexpr int kLargestLabelFont = 99;
-constexpr qreal kLabelOffset = 0.17;
 
 // Whole percent, cut toward zero; no undefined conversion for huge or non-finite values.
 QString percentText(float fraction) {
@@ -185,6 +185,8 @@ void ZyProgressView::updateLabels(float fraction) {
     percentageLabel_->setText(percentText(fraction));
     if (layers_) {
         layers_->strokeEnd = fraction;
+        // A longer text than the one laid out ("100%" after "0%") gets its font fitted again.
+        placeLabels();
         update();
     }
 }
@@ -256,32 +258,59 @@ void ZyProgressView::setupCircleLayers() {
     layers_->radius = r;
 }
 
-void ZyProgressView::placeLabel(QLabel* label, const QString& text, qreal dy) {
-    const qreal r = layers_->radius;
-    const qreal side = 2 * r / std::sqrt(2.0);
+QFont ZyProgressView::fittedFont(const QLabel* label, const QString& text, qreal width) {
     QFont font = label->font();
     font.setBold(true);
     font.setPixelSize(kLargestLabelFont);
-    // Shrinks to fit the width.
-    const qreal width = QFontMetricsF(font).horizontalAdvance(text);
-    if (width > side && side > 0)
-        font.setPixelSize(std::max(1, static_cast<int>(kLargestLabelFont * side / width)));
-    label->setText(text);
+    // A pixel of slack: the label draws with whole-pixel metrics.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text) + 1;
+    if (advance > width && width > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(kLargestLabelFont * width / advance)));
+    return font;
+}
+
+void ZyProgressView::placeLabels() {
+    const qreal side = 2 * layers_->radius / std::sqrt(2.0);
+    const QString percentage = percentageLabel_->text();
+    const QString action = actionLabel_->text();
+    QFont percentageFont = fittedFont(percentageLabel_, percentage, side);
+    const QFont actionFont = fittedFont(actionLabel_, action, side);
+    const qreal actionHeight = action.isEmpty() ? 0 : QFontMetricsF(actionFont).height();
+    qreal percentageHeight = percentage.isEmpty() ? 0 : QFontMetricsF(percentageFont).height();
+    // Both lines share the inscribed square; the percentage gives way when they would not fit.
+    if (percentageHeight + actionHeight > side && percentageHeight > 0) {
+        const qreal room = std::max(1.0, side - actionHeight);
+        percentageFont.setPixelSize(
+            std::max(1, static_cast<int>(percentageFont.pixelSize() * room / percentageHeight)));
+        percentageHeight = QFontMetricsF(percentageFont).height();
+    }
+    // The percentage sits above the centre and the status text below it, touching but never overlapping.
+    const QPointF c = layers_->centre;
+    const int top = qFloor(c.y() - (percentageHeight + actionHeight) / 2);
+    const int left = qFloor(c.x() - side / 2);
+    const int width = qFloor(side);
+    const int upper = qCeil(percentageHeight);
+    styleLabel(percentageLabel_, percentageFont, QRect(left, top, width, upper));
+    styleLabel(actionLabel_, actionFont, QRect(left, top + upper, width, qCeil(actionHeight)));
+}
+
+void ZyProgressView::styleLabel(QLabel* label, const QFont& font, const QRect& frame) const {
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, labelTextColor_);
     label->setPalette(palette);
-    const QPointF centre = layers_->centre + QPointF(0, dy);
-    label->setGeometry(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side).toRect());
+    label->setGeometry(frame);
     label->raise();
 }
 
 void ZyProgressView::setupPercentageLabel() {
-    placeLabel(percentageLabel_, PercentageLabelText(), -kLabelOffset * layers_->radius);
+    percentageLabel_->setText(PercentageLabelText());
+    placeLabels();
 }
 
 void ZyProgressView::setupActionLabel() {
-    placeLabel(actionLabel_, ActionLabelText(), kLabelOffset * layers_->radius);
+    actionLabel_->setText(ActionLabelText());
+    placeLabels();
 }
 
 void ZyProgressView::paintEvent(QPaintEvent*) {

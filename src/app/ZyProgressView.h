@@ -92,7 +92,9 @@ private:
     void setupCircleLayers();
     void setupPercentageLabel();
     void setupActionLabel();
-    void placeLabel(QLabel* label, const QString& text, qreal dy);
+    [[nodiscard]] static QFont fittedFont(const QLabel* label, const QString& text, qreal width);
+    void placeLabels();
+    void styleLabel(QLabel* label, const QFont& font, const QRect& frame) const;
     void startPulsing();
     void stopPulsing();
 

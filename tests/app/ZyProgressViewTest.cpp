@@ -39,6 +39,8 @@ private Q_SLOTS:
     void moreThanTheTasksGoesPastAHundred();
     void returningToTheForegroundKeepsOneSubscription();
     void boundsChangeRecentresTheRing();
+    void textsFitAndDoNotOverlap_data();
+    void textsFitAndDoNotOverlap();
     void viewGoesWhileAnotherThreadReports();
 };
 
@@ -149,6 +151,53 @@ void ZyProgressViewTest::boundsChangeRecentresTheRing() {
     const QRect label = view->percentageLabel()->geometry();
     QVERIFY(label.center().y() < 100);
     QVERIFY(label.width() <= qCeil(160 / std::sqrt(2.0)) + 1);
+}
+
+void ZyProgressViewTest::textsFitAndDoNotOverlap_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("percentage");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<float>("report");
+    QTest::newRow("sign-in ring") << 195 << QStringLiteral("Tap") << QStringLiteral("to Log On") << -1.0f;
+    QTest::newRow("progress screen at 100%")
+        << 400 << QStringLiteral("0%") << QStringLiteral("Verifying Password") << 1.0f;
+    QTest::newRow("reminder without texts, then a percentage") << 220 << QString() << QString() << 0.74f;
+    QTest::newRow("tiny ring, long texts")
+        << 60 << QStringLiteral("Start") << QStringLiteral("Long Running Task") << -1.0f;
+}
+
+// Each text is drawn whole inside its label, and the two labels share the inscribed square.
+void ZyProgressViewTest::textsFitAndDoNotOverlap() {
+    QFETCH(int, side);
+    QFETCH(QString, percentage);
+    QFETCH(QString, action);
+    QFETCH(float, report);
+    ZyProgressView view(QRect(0, 0, side, side));
+    view.setTotalTasks(1);
+    view.setPercentageLabelText(percentage);
+    view.setActionLabelText(action);
+    view.show();
+    if (report >= 0) {
+        ::report(report);
+        QTRY_COMPARE(view.percentageLabel()->text(), QString::number(qRound(report * 100)) + u'%');
+    }
+    const QLabel* top = view.percentageLabel();
+    const QLabel* bottom = view.actionLabel();
+    QVERIFY(!top->text().isEmpty() || report < 0);
+    const qreal inscribed = 2 * view.radius() / std::sqrt(2.0);
+    const QRectF square(view.centre() - QPointF(inscribed, inscribed) / 2, QSizeF(inscribed, inscribed));
+    for (const QLabel* label : {top, bottom}) {
+        if (label->text().isEmpty())
+            continue;
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+        QVERIFY2(square.adjusted(-1, -1, 1, 1).contains(label->geometry()), qPrintable(label->text()));
+    }
+    if (!top->text().isEmpty() && !bottom->text().isEmpty()) {
+        QVERIFY(!top->geometry().intersects(bottom->geometry()));
+        QVERIFY(top->geometry().bottom() < bottom->geometry().top());
+    }
 }
 
 void ZyProgressViewTest::viewGoesWhileAnotherThreadReports() {
