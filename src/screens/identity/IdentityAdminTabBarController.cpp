@@ -37,6 +37,13 @@ QIcon bundleIcon(const QString& name) {
     return bytes ? QIcon(QPixmap::fromImage(QImage::fromData(*bytes))) : QIcon();
 }
 
+// A stock item keeps its kind and tag, but on this desktop its stock title would not say which tab
+// it is (two of them are "More"), so each tab is titled after what it shows.
+void setStockItem(ViewController& tab, TabBarSystemItem item, int tag, const QString& title) {
+    tab.tabBarItem().set(item, tag);
+    tab.tabBarItem().setTitle(Bundle::main().localizedString(title));
+}
+
 void prepare(ViewController& tab) {
     setBackgroundColor(*tab.view(), themePrimaryColor());
     tab.setEdgesForExtendedLayout(RectEdge::None);
@@ -109,21 +116,21 @@ void IdentityAdminTabBarController::buildTabs() {
 
     auto textTab = std::make_unique<BackupIdentityAsText>();
     prepare(*textTab);
-    textTab->tabBarItem().set(TabBarSystemItem::Downloads, 1);
+    setStockItem(*textTab, TabBarSystemItem::Downloads, 1, QStringLiteral("Text"));
     textTab->idText = idText;
     textTab->showText();
     textTab_ = textTab.get();
 
     auto backupTab = std::make_unique<BackupIdentityAsPDF>();
     prepare(*backupTab);
-    backupTab->tabBarItem().set(TabBarSystemItem::More, 2);
+    setStockItem(*backupTab, TabBarSystemItem::More, 2, QStringLiteral("Backup Page"));
     backupTab->idText = idText;
     backupTab->qrImageView = qrImageView;
     backupTab_ = backupTab.get();
 
     std::unique_ptr<ViewController> optionsTab = makeOptionsAndFlagsScreen();
     prepare(*optionsTab);
-    optionsTab->tabBarItem().set(TabBarSystemItem::More, 2);
+    setStockItem(*optionsTab, TabBarSystemItem::More, 2, QStringLiteral("Options"));
     if (auto* options = qobject_cast<OptionsAndFlagsViewController*>(optionsTab.get())) {
         const QPointer<IdentityAdminTabBarController> self(this);
         options->setSavedHandler([self](const S4Identity& changed) {

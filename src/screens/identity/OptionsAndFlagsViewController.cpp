@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QVBoxLayout>
 
 #include <sodium.h>
 
@@ -77,6 +78,18 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
     for (QWidget* widget : widgets)
         layout->addWidget(widget, widget == *widgets.begin() ? 1 : 0);
     return line;
+}
+
+// A label right above the field it names, so the form stays short enough for a small window.
+QWidget* labelled(QWidget* label, std::initializer_list<QWidget*> below) {
+    auto* group = new QWidget;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(label);
+    for (QWidget* widget : below)
+        layout->addWidget(widget);
+    return group;
 }
 
 } // namespace
@@ -164,13 +177,9 @@ void OptionsAndFlagsViewController::loadView() {
         row({hardLockLabel_, hardLockSwitch_}),
         row({mitmWarnLabel_, mitmWarnSwitch_}),
         row({noCPSWarnLabel_, noCPSWarnSwitch_}),
-        oldPasswordLabel_,
-        oldPasswordTextField_,
-        newPasswordLabel_,
-        newPasswordTextField_,
-        passwordStrengthMeter_,
-        repeatNewPasswordLabel_,
-        repeatNewPasswordTextField_,
+        labelled(oldPasswordLabel_, {oldPasswordTextField_}),
+        labelled(newPasswordLabel_, {newPasswordTextField_, passwordStrengthMeter_}),
+        labelled(repeatNewPasswordLabel_, {repeatNewPasswordTextField_}),
         row({cancelButton_, saveButton_}),
     });
     setView(form);

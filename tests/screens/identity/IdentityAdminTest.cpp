@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,11 +82,11 @@ struct AdminScreen {
     Window window;
     IdentityAdminTabBarController* controller = nullptr;
 
-    explicit AdminScreen(std::optional<S4Identity> identity = std::nullopt) {
+    explicit AdminScreen(std::optional<S4Identity> identity = std::nullopt, QSize size = QSize(800, 600)) {
         auto made = std::make_unique<IdentityAdminTabBarController>();
         made->identity = std::move(identity);
         controller = made.get();
-        window.resize(800, 600);
+        window.resize(size);
         window.setRootViewController(std::move(made));
         window.makeKeyAndVisible();
         (void)controller->view();
@@ -106,6 +108,7 @@ class IdentityAdminTest : public QObject {
 private Q_SLOTS:
     void init();
     void tabsInOrder();
+    void everyOptionsControlIsReachableInASmallWindow();
     void qrTabShowsThePasswordForm();
     void textTabCopiesTheText();
     void noIdentity();
@@ -137,6 +140,47 @@ void IdentityAdminTest::tabsInOrder() {
     QVERIFY(!tabs[2]->tabBarItem().image().isNull());
     QCOMPARE(tabs[3]->tabBarItem().systemItem(), std::optional(TabBarSystemItem::Downloads));
     QCOMPARE(screen.controller->selectedViewController(), tabs[0]);
+    // What the bar shows names each tab, not the stock items' shared "More".
+    const QTabBar& bar = screen.controller->tabBar();
+    const QStringList shown{QStringLiteral("Options"), QStringLiteral("Backup Page"), QStringLiteral("QR"),
+                            QStringLiteral("Text")};
+    QCOMPARE(bar.count(), 4);
+    for (int i = 0; i < bar.count(); ++i) {
+        QCOMPARE(bar.tabText(i), shown[i]);
+        QVERIFY2(!bar.tabIcon(i).isNull(), qPrintable(shown[i]));
+    }
+}
+
+// Each control of the options form can be scrolled into full view, clear of the tab bar.
+void IdentityAdminTest::everyOptionsControlIsReachableInASmallWindow() {
+    AdminScreen screen(std::nullopt, QSize(480, 720));
+    QWidget* options = screen.tab<OptionsAndFlagsViewController>()->view();
+    QTRY_VERIFY(options->isVisible());
+    auto* scroll = options->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    const QWidget& bar = screen.controller->tabBar();
+    const QRect barRect(bar.mapToGlobal(QPoint(0, 0)), bar.size());
+    const QRect viewport(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+    QVERIFY(!viewport.intersects(barRect));
+    const QRect window(screen.window.mapToGlobal(QPoint(0, 0)), screen.window.size());
+    QVERIFY(window.contains(viewport));
+    // Save and Cancel show at once, without scrolling.
+    for (const char* name : {"saveButton", "cancelButton"}) {
+        const QWidget* button = options->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(viewport.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), name);
+    }
+    const QList<QWidget*> controls = options->findChildren<QWidget*>();
+    int checked = 0;
+    for (QWidget* control : controls) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus || control->objectName().isEmpty())
+            continue;
+        scroll->ensureWidgetVisible(control, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect rect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(viewport.contains(rect), qPrintable(control->objectName()));
+        ++checked;
+    }
+    QVERIFY(checked >= 12);
 }
 
 void IdentityAdminTest::qrTabShowsThePasswordForm() {
