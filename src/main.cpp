@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "platform/runtime/Logger.h"
 #include "screens/ScreenScenes.h"
+#include "screens/tipjar/InAppPurchase.h"
 #include "shared/LogCategories.h"
 #include "uikit/Window.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     signet::registerScreenScenes();
 
     signet::AppDelegate delegate;
+    delegate.setPaymentObserver(signet::InAppPurchase::shared());
     delegate.attach(application);
     QObject::connect(&instance, &signet::SingleInstance::linkReceived, &delegate,
                      [&delegate](const QString& received) { delegate.openURL(received); });

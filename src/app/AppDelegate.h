@@ -36,7 +36,7 @@ public:
     [[nodiscard]] Window* window() const { return window_.get(); }
     [[nodiscard]] Reachability* reachability() const { return reachability_.get(); }
     [[nodiscard]] AppLifecycle& appLifecycle() { return appLifecycle_; }
-    // The tip jar's observer; none until the tip jar supplies one.
+    // The tip jar's payment-queue observer, given by main before launch.
     void setPaymentObserver(std::shared_ptr<PaymentObserving> observer) {
         paymentObserver_ = std::move(observer);
     }

@@ -1,0 +1,9 @@
+#include "screens/tipjar/IAPButton.h"
+
+namespace signet {
+
+IAPButton::IAPButton(StoreProduct product, QWidget* parent)
+    : Button(parent)
+    , product_(std::move(product)) {}
+
+} // namespace signet

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/ZyFormView.h"
+
+namespace signet {
+
+// Shown instead of the products where payments are not allowed: one explanatory text.
+class IAPDisabledView : public ZyFormView {
+    Q_OBJECT
+public:
+    explicit IAPDisabledView(QWidget* parent = nullptr);
+    explicit IAPDisabledView(const QRect& frame, QWidget* parent = nullptr);
+
+private:
+    void build();
+};
+
+} // namespace signet
