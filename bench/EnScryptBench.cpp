@@ -1,6 +1,6 @@
 // Key stretching cost at the stretching parameters (N=512, r=256, p=1, 32 bytes), with the
 // competitors run interleaved, round after round, in one process so that all of them see the same
-// machine load: our scrypt, the same with the portable C BlockMix (the previous code), OpenSSL's,
+// machine load: our scrypt, the same in portable C (the previous code), OpenSSL's,
 // libsodium's, EnScrypt as callers run it (16 iterations with a
 // progress node and an observer), and the floor of the mixing on this machine: one iteration is a
 // chain of 524,288 dependent Salsa20/8 cores, each at least 98 dependent single-cycle steps (8 rounds
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
              });
          },
          {}},
-        {"ours, portable C BlockMix (previous)",
+        {"ours, portable C (previous)",
          [&] {
              return millisecondsOf([&] {
                  if (!portable.derive(password, salt, N, R, P, out, sizeof out))
@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
     std::printf("EnScrypt mixing, N=%d r=%d p=%d, %d interleaved rounds; load average before: %s\n", N, R, P,
                 rounds, loadAverage().c_str());
     std::vector<double> versusOpenSSL, versusFloor, versusSodium, versusPrevious;
+    // One uncounted run each first: OpenSSL loads its providers on the first call (tens of ms).
+    for (auto& c : all) {
+        (void)c.msPerIteration();
+    }
     for (int round = 0; round < rounds; ++round) {
         // Each round starts with a different competitor, so none always runs first.
         std::array<double, all.size()> ms{};
@@ -180,7 +184,7 @@ int main(int argc, char** argv) {
         versusSodium.push_back(ms[0] / ms[3]);
         versusFloor.push_back(ms[0] / ms[5]);
     }
-    if (reports.load() != rounds * kEnScryptIterations) {
+    if (reports.load() != (rounds + 1) * kEnScryptIterations) {
         fail("progress notification count");
     }
     std::printf("%-42s %12s %12s\n", "ms per iteration", "min", "median");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <openssl/evp.h>
 #include <sodium.h>
 #include <sys/mman.h>
 #include <utility>
@@ -150,8 +151,8 @@ const std::uint8_t* bytesOf(ByteView view) {
     return view.size() == 0 ? &none : view.data();
 }
 
-// PBKDF2-HMAC-SHA256 with one iteration, as scrypt uses it at both ends.
-void pbkdf2Sha256Once(ByteView password, ByteView salt, std::uint8_t* out, std::size_t length) {
+// PBKDF2-HMAC-SHA256 with one iteration on libsodium's portable SHA-256.
+void pbkdf2Sha256OnceSodium(ByteView password, ByteView salt, std::uint8_t* out, std::size_t length) {
     crypto_auth_hmacsha256_state keyed;
     crypto_auth_hmacsha256_state state;
     std::uint8_t block[crypto_auth_hmacsha256_BYTES];
@@ -171,6 +172,21 @@ void pbkdf2Sha256Once(ByteView password, ByteView salt, std::uint8_t* out, std::
     sodium_memzero(&keyed, sizeof keyed);
     sodium_memzero(&state, sizeof state);
     sodium_memzero(block, sizeof block);
+}
+
+// PBKDF2-HMAC-SHA256 with one iteration, as scrypt uses it at both ends. OpenSSL's SHA-256 uses the
+// CPU's hash instructions where there are some, which makes the 128r-byte ends of scrypt cost about
+// half of what libsodium's takes; libsodium's serves the portable core and sizes beyond an int.
+[[nodiscard]] bool pbkdf2Sha256Once(bool portable, ByteView password, ByteView salt, std::uint8_t* out,
+                                    std::size_t length) {
+    constexpr std::size_t intMax = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    if (portable || password.size() > intMax || salt.size() > intMax || length > intMax) {
+        pbkdf2Sha256OnceSodium(password, salt, out, length);
+        return true;
+    }
+    return PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(bytesOf(password)),
+                             static_cast<int>(password.size()), bytesOf(salt), static_cast<int>(salt.size()),
+                             1, EVP_sha256(), static_cast<int>(length), out) == 1;
 }
 
 } // namespace
@@ -260,19 +276,25 @@ bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, 
         return fail();
     }
     // The words of B in host order; scrypt defines them as little-endian.
+    const bool portable = core_ == Core::portable;
     SecureBytes B(blockBytes * p);
-    pbkdf2Sha256Once(password, salt, B.data(), B.size());
+    if (!pbkdf2Sha256Once(portable, password, salt, B.data(), B.size())) {
+        return fail();
+    }
     auto* words = reinterpret_cast<std::uint32_t*>(B.data());
     toHostOrder(words, B.size() / 4);
     auto* V = reinterpret_cast<std::uint32_t*>(area_);
     auto* X = reinterpret_cast<std::uint32_t*>(scratch_);
     auto* Y = X + 32 * static_cast<std::size_t>(r);
     for (std::uint32_t i = 0; i < p; ++i) {
-        sMix(core_ == Core::portable ? portableMixes : fastestMixes,
-             words + i * 32 * static_cast<std::size_t>(r), r, static_cast<std::uint32_t>(N), V, X, Y);
+        sMix(portable ? portableMixes : fastestMixes, words + i * 32 * static_cast<std::size_t>(r), r,
+             static_cast<std::uint32_t>(N), V, X, Y);
     }
     toHostOrder(words, B.size() / 4);
-    pbkdf2Sha256Once(password, B, out, outLength);
+    if (!pbkdf2Sha256Once(portable, password, B, out, outLength)) {
+        sodium_memzero(X, 2 * blockBytes);
+        return fail();
+    }
     sodium_memzero(X, 2 * blockBytes);
     return true;
 }

@@ -12,8 +12,9 @@ namespace signet {
 // One workspace serves one thread at a time.
 class ScryptWorkspace {
 public:
-    // Which BlockMix does the mixing: the fastest this build has (assembly on x86-64), or the
-    // portable C one, kept selectable so that tests and benchmarks can hold the two side by side.
+    // How the work is done: the fastest this build has (the BlockMix in assembly on x86-64, SHA-256
+    // with the CPU's instructions), or portable C (libsodium's SHA-256), kept selectable so that tests
+    // and benchmarks can hold the two side by side.
     enum class Core { fastest, portable };
 
     explicit ScryptWorkspace(Core core = Core::fastest)
