@@ -8,6 +8,7 @@
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SelfDismissingNagViewController.h"
+#include "screens/tipjar/TipJarViewController.h"
 #include "uikit/SceneRegistry.h"
 
 namespace signet {
@@ -40,6 +41,9 @@ void registerScreenScenes() {
     SceneRegistry::registerScene(name(mainBoard), QStringLiteral("IdentityAdminTabBarController"),
                                  make<IdentityAdminTabBarController>());
     registerIdentityAdminScenes();
+    // The scanner's tip-jar button opens it by this name.
+    SceneRegistry::registerScene(name(mainBoard), QStringLiteral("TipJarViewController"),
+                                 make<TipJarViewController>());
     SceneRegistry::registerInitialScene(QStringLiteral("SelfDismissingNag"),
                                         QStringLiteral("SelfDismissingNagViewController"),
                                         make<SelfDismissingNagViewController>());
