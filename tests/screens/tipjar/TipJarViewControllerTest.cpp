@@ -23,6 +23,8 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 using namespace signet;
 using testsite::oneTimeProduct;
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void aSecondUpdateReplacesTheForm();
+    void anAnswerFromAnotherThreadIsLaidOutOnTheMainThread();
     void noAnswerLeavesTheViewEmpty_data();
     void noAnswerLeavesTheViewEmpty();
     void aTapBuysAndOnlyPrintsTheOutcome_data();
@@ -181,6 +184,21 @@ void TipJarViewControllerTest::aSecondUpdateReplacesTheForm() {
     NotificationCenter::defaultCenter().post(TipJarViewModel::kUpdated);
     QTRY_VERIFY(view->findChildren<IAPButton*>().size() == 2 && formTexts(*view) == first &&
                 view->findChildren<QLabel*>(QStringLiteral("explanationLabel")).size() == 1);
+}
+
+void TipJarViewControllerTest::anAnswerFromAnotherThreadIsLaidOutOnTheMainThread() {
+    ScriptedTipJar tipJar;
+    Stack stack;
+    auto* view = qobject_cast<TipJarView*>(stack.pushTipJar()->mainView());
+    QThread* posted = nullptr;
+    const NotificationObservation watching = NotificationCenter::defaultCenter().addObserver(
+        TipJarViewModel::kUpdated, [&posted](const Notification&) { posted = QThread::currentThread(); });
+    std::thread store([request = tipJar.store->requests().at(0)] {
+        request->respond({oneTimeProduct(QStringLiteral("tip.small"), QStringLiteral("0.99"))});
+    });
+    store.join();
+    QTRY_COMPARE(view->findChildren<IAPButton*>().size(), 1);
+    QCOMPARE(posted, QCoreApplication::instance()->thread());
 }
 
 void TipJarViewControllerTest::noAnswerLeavesTheViewEmpty_data() {
