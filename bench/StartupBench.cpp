@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -39,6 +40,14 @@ double timeToFirstPaint(const QString& program, const QProcessEnvironment& envir
     return -1;
 }
 
+// The machine's load averages (1, 5 and 15 minutes): wall times swing with what else runs.
+QByteArray loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -65,6 +74,7 @@ int main(int argc, char** argv) {
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
+    std::printf("load before %s\n", loadAverage().constData());
     // One unmeasured start of each, so both find the same warm file cache.
     timeToFirstPaint(bare, environment);
     timeToFirstPaint(signet, environment);
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
     }
     const double bareMedian = median(bareTimes);
     const double signetMedian = median(signetTimes);
+    std::printf("load after %s\n", loadAverage().constData());
     std::printf("median of %d  bare window %.1f ms  signet %.1f ms  ratio %.2f\n", runs, bareMedian,
                 signetMedian, signetMedian / bareMedian);
     return 0;
