@@ -31,9 +31,11 @@ QString BiometricsManager::biometryTypeImageName(int biometryType) {
 }
 
 QByteArray BiometricsManager::biometryTypeImage(int biometryType) {
-    return Bundle::main()
-        .resource(biometryTypeImageName(biometryType), QStringLiteral("png"))
-        .value_or(QByteArray());
+    // The pictures are SVG, so they stay sharp at any size; a PNG of the same name also serves.
+    const Bundle& bundle = Bundle::main();
+    const QString name = biometryTypeImageName(biometryType);
+    return bundle.resource(name, QStringLiteral("svg"))
+        .value_or(bundle.resource(name, QStringLiteral("png")).value_or(QByteArray()));
 }
 
 } // namespace signet

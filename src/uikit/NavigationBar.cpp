@@ -16,6 +16,7 @@ namespace {
 const QColor kDefaultBarColor(248, 248, 248);
 const QColor kDefaultTint(0, 122, 255);
 const QColor kHairline(0, 0, 0, 77);
+constexpr int kBarIconSide = 26;
 
 } // namespace
 
@@ -65,6 +66,7 @@ NavigationBar::NavigationBar(QWidget* parent)
 
 void NavigationBar::setBarTintColor(const QColor& color) {
     barTintColor_ = color;
+    refresh();
     update();
 }
 
@@ -105,6 +107,8 @@ void NavigationBar::configure(QToolButton* button, BarButtonItem* item) {
     }
     button->setText(QString(item->title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setIcon(item->image());
+    // A bar picture as tall as a bar title's line, not the style's small-icon size.
+    button->setIconSize(QSize(kBarIconSide, kBarIconSide));
     button->setToolButtonStyle(item->image().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     button->setToolTip(item->title());
     if (item->titleFont())
@@ -119,6 +123,9 @@ void NavigationBar::refresh() {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, tint);
         palette.setColor(QPalette::WindowText, tint);
+        // A focused or hovered button's panel takes the bar's colour, so a picture or title drawn in
+        // the tint stays readable on it.
+        palette.setColor(QPalette::Button, barTintColor_.isValid() ? barTintColor_ : kDefaultBarColor);
         button->setPalette(palette);
     }
     titleLabel_->setText(item_ ? item_->title() : QString());

@@ -3,6 +3,7 @@
 
 #include "Gallery.h"
 
+#include "app/ImageAsset.h"
 #include "app/Onboarding.h"
 #include "platform/runtime/UserDefaults.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
@@ -33,6 +34,7 @@ NavigationController& onboarding(Gallery& gallery) {
                                                                   PageNavigationOrientation::Horizontal);
     pager->pageStack.push_back(std::make_unique<OnboardingSecurityLevelPageViewController>());
     auto help = std::make_unique<ZyOnboardingPageViewPageViewController>();
+    help->image = imageAsset(QStringLiteral("eye"));
     help->text =
         QStringLiteral("You can choose to create a new ID or you can import your ID from another device.  "
                        "You only need one SQRL ID for life so dont create another if you already have one");

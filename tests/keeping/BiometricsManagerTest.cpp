@@ -72,6 +72,8 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, name);
         QCOMPARE(BiometricsManager::biometryTypeImageName(type), name);
+        // Each kind has a picture of its own in the resources.
+        QVERIFY(!BiometricsManager::biometryTypeImage(type).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/identity/BiometricsManagerViewController.h"
 
+#include "app/ImageAsset.h"
 #include "platform/presence/AuthenticationContext.h"
 #include "platform/presence/UserPresence.h"
 #include "platform/runtime/Logger.h"
@@ -106,7 +107,7 @@ void BiometricsManagerViewController::refresh() {
     biometricsToggle_->setChecked(model.userWantsBiometrics());
     const BiometryType type = presence().biometryType();
     biometryTypeImageView_->setImage(
-        QImage::fromData(BiometricsManager::biometryTypeImage(static_cast<int>(type))));
+        imageFromData(BiometricsManager::biometryTypeImage(static_cast<int>(type))));
     promptLabel_->setText(promptText(type));
 }
 

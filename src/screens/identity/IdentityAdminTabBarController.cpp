@@ -1,5 +1,6 @@
 #include "screens/identity/IdentityAdminTabBarController.h"
 
+#include "app/ImageAsset.h"
 #include "app/Theme.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Bundle.h"
@@ -32,16 +33,13 @@ QImage filledImage(const QColor& color, int width, int height) {
     return image;
 }
 
-QIcon bundleIcon(const QString& name) {
-    const std::optional<QByteArray> bytes = Bundle::main().resource(name, QStringLiteral("png"));
-    return bytes ? QIcon(QPixmap::fromImage(QImage::fromData(*bytes))) : QIcon();
-}
-
 // A stock item keeps its kind and tag, but on this desktop its stock title would not say which tab
-// it is (two of them are "More"), so each tab is titled after what it shows.
-void setStockItem(ViewController& tab, TabBarSystemItem item, int tag, const QString& title) {
+// it is (two of them are "More"), so each tab is titled and drawn after what it shows.
+void setStockItem(ViewController& tab, TabBarSystemItem item, int tag, const QString& title,
+                  const QString& image) {
     tab.tabBarItem().set(item, tag);
     tab.tabBarItem().setTitle(Bundle::main().localizedString(title));
+    tab.tabBarItem().setImage(iconAsset(image));
 }
 
 void prepare(ViewController& tab) {
@@ -110,27 +108,30 @@ void IdentityAdminTabBarController::renderIdText() {
 void IdentityAdminTabBarController::buildTabs() {
     auto qrTab = std::make_unique<BackupIdentityToQRCode>();
     prepare(*qrTab);
-    qrTab->tabBarItem().set(QStringLiteral("QR"), bundleIcon(QStringLiteral("TabBarQRCode")), 0);
+    qrTab->tabBarItem().set(QStringLiteral("QR"), iconAsset(QStringLiteral("TabBarQRCode")), 0);
     qrTab->qrImageView = qrImageView;
     qrTab->layoutQRImage();
 
     auto textTab = std::make_unique<BackupIdentityAsText>();
     prepare(*textTab);
-    setStockItem(*textTab, TabBarSystemItem::Downloads, 1, QStringLiteral("Text"));
+    setStockItem(*textTab, TabBarSystemItem::Downloads, 1, QStringLiteral("Text"),
+                 QStringLiteral("TabBarText"));
     textTab->idText = idText;
     textTab->showText();
     textTab_ = textTab.get();
 
     auto backupTab = std::make_unique<BackupIdentityAsPDF>();
     prepare(*backupTab);
-    setStockItem(*backupTab, TabBarSystemItem::More, 2, QStringLiteral("Backup Page"));
+    setStockItem(*backupTab, TabBarSystemItem::More, 2, QStringLiteral("Backup Page"),
+                 QStringLiteral("TabBarBackupPage"));
     backupTab->idText = idText;
     backupTab->qrImageView = qrImageView;
     backupTab_ = backupTab.get();
 
     std::unique_ptr<ViewController> optionsTab = makeOptionsAndFlagsScreen();
     prepare(*optionsTab);
-    setStockItem(*optionsTab, TabBarSystemItem::More, 2, QStringLiteral("Options"));
+    setStockItem(*optionsTab, TabBarSystemItem::More, 2, QStringLiteral("Options"),
+                 QStringLiteral("TabBarOptions"));
     if (auto* options = qobject_cast<OptionsAndFlagsViewController*>(optionsTab.get())) {
         const QPointer<IdentityAdminTabBarController> self(this);
         options->setSavedHandler([self](const S4Identity& changed) {

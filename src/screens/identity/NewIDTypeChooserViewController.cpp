@@ -1,9 +1,9 @@
 #include "screens/identity/NewIDTypeChooserViewController.h"
 
+#include "app/ImageAsset.h"
 #include "app/Onboarding.h"
 #include "app/ZySQRLBaseUIButton.h"
 #include "platform/runtime/Bundle.h"
-#include "screens/identity/ImageAsset_p.h"
 #include "screens/identity/NewIDCoordinator.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"

@@ -1,9 +1,9 @@
 #include "screens/identity/ZyOnboardingPageViewPageViewController.h"
 
+#include "app/ImageAsset.h"
 #include "app/Theme.h"
 #include "app/ZySQRLBaseUIButton.h"
 #include "app/ZyTextView.h"
-#include "screens/identity/ImageAsset_p.h"
 #include "screens/identity/OnboardingLayout_p.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"

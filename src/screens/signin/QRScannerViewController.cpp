@@ -1,5 +1,6 @@
 #include "screens/signin/QRScannerViewController.h"
 
+#include "app/ImageAsset.h"
 #include "app/InitialVCChooser.h"
 #include "app/SignInScreen.h"
 #include "app/Theme.h"
@@ -89,6 +90,7 @@ void QRScannerViewController::addTipJarButton() {
     auto item = std::make_unique<BarButtonItem>(QStringLiteral("Tip Jar"), BarButtonItemStyle::Plain);
     item->setObjectName(QStringLiteral("tipJarButton"));
     item->setTitleFont(themeFont());
+    item->setImage(iconAsset(QStringLiteral("giftcard.fill")));
     connect(item.get(), &BarButtonItem::triggered, this, [this] { showTipJarVC(); });
     navigationItem().setLeftBarButtonItem(std::move(item));
 }
@@ -97,15 +99,16 @@ void QRScannerViewController::addSettingsButton() {
     auto item = std::make_unique<BarButtonItem>(QStringLiteral("\u2699"), BarButtonItemStyle::Plain);
     item->setObjectName(QStringLiteral("settingsButton"));
     item->setTitleFont(fontWithSize(QFont(QStringLiteral("Avenir Next")), 27));
+    item->setImage(iconAsset(QStringLiteral("gearshape.fill")));
     connect(item.get(), &BarButtonItem::triggered, this, [this] { showSettingsVC(); });
     navigationItem().setRightBarButtonItem(std::move(item));
 }
 
 void QRScannerViewController::layoutStackView() {
-    // The column fills the view inside the same margins, centred.
+    // Pinned to the leading and top edges and centred, the column spans the whole view.
     if (QLayout* layout = view()->layout()) {
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setAlignment(stackView(), Qt::AlignCenter);
+        layout->setAlignment(stackView(), Qt::Alignment());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "screens/identity/BiometricsManagerViewController.h"
+#include "app/ImageAsset.h"
 #include "keeping/Biometrics.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "screens/identity/AspectFitImageView.h"
@@ -86,7 +87,9 @@ void BiometricsManagerViewControllerTest::showsTheKindOfCheck() {
     QCOMPARE(screen.prompt->promptLabel()->text(), text);
     QVERIFY(!screen.prompt->biometricsToggle()->isChecked());
     const QByteArray expected = BiometricsManager::biometryTypeImage(static_cast<int>(type));
-    QCOMPARE(screen.prompt->biometryTypeImageView()->image(), QImage::fromData(expected));
+    const QImage shown = screen.prompt->biometryTypeImageView()->image();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, imageFromData(expected));
 }
 
 void BiometricsManagerViewControllerTest::switchStoresThePreference() {

@@ -87,6 +87,10 @@ private Q_SLOTS:
             QCOMPARE(pager->pageStack.size(), std::size_t(2));
             QVERIFY(dynamic_cast<OnboardingSecurityLevelPageViewController*>(pager->pageStack[0].get()));
             QVERIFY(pager->pageStack[1]->hasDismissButton);
+            // Both pages carry a picture of their own, not an empty slot.
+            QVERIFY(!pager->pageStack[0]->image.isNull());
+            QVERIFY(!pager->pageStack[1]->image.isNull());
+            QVERIFY(pager->pageStack[0]->image != pager->pageStack[1]->image);
             QVERIFY(pager->goToNextPage());
             pager->pageStack[1]->dismissMe();
             QTRY_VERIFY(shown.top<NewIDTypeChooserViewController>());

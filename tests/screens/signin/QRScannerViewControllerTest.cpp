@@ -14,6 +14,9 @@
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "support/FixtureIdentity.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/StackView.h"
 
 #include <QTest>
 
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void aScannedLinkIsNotOnThisComputer();
     void resultsAfterAStartedLoginAreIgnored();
     void delayedReturnOnlyWhileShown();
+    void previewFillsTheScreenUnderPictureButtons();
 
 private:
     std::shared_ptr<InMemoryKeychain> keychain_;
@@ -229,6 +233,18 @@ void QRScannerViewControllerTest::delayedReturnOnlyWhileShown() {
     scanner->handleCodes({{identityContainer(), std::nullopt}});
     QTRY_VERIFY_WITH_TIMEOUT(host.shown() != scanner, 6000);
     QVERIFY(host.shownAs<QRScannerViewController>());
+}
+
+void QRScannerViewControllerTest::previewFillsTheScreenUnderPictureButtons() {
+    ScreenHost host(std::make_unique<QRScannerViewController>());
+    auto* scanner = host.shownAs<QRScannerViewController>();
+    QTRY_VERIFY(scanner->view()->isVisible());
+    QCOMPARE(scanner->stackView()->geometry(), scanner->view()->rect());
+    for (const BarButtonItem* item :
+         {scanner->navigationItem().leftBarButtonItem(), scanner->navigationItem().rightBarButtonItem()}) {
+        QVERIFY(item);
+        QVERIFY2(!item->image().isNull(), qPrintable(item->title()));
+    }
 }
 
 QTEST_MAIN(QRScannerViewControllerTest)
