@@ -8,9 +8,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace signet {
+
+namespace {
+
+constexpr int kEdgeMargin = 20;
+
+} // namespace
 
 BackupIdentityAsText::BackupIdentityAsText() = default;
 
@@ -25,6 +32,10 @@ void BackupIdentityAsText::viewDidLoad() {
     idTextView->setEditable(false);
     idTextView->setBackgroundColor(themePrimaryColor());
     idTextView->setTextFont(themeMonospacedFont());
+    // The font is fitted to the view's bounds, so the text gets all of them: a margin or frame
+    // would make a fitted line wrap and split a line of the identity in two.
+    idTextView->setFrameShape(QFrame::NoFrame);
+    idTextView->document()->setDocumentMargin(0);
     stackView()->addArrangedSubview(idTextView);
 
     button = new ZySQRLBaseUIButton;
@@ -37,7 +48,8 @@ void BackupIdentityAsText::viewDidLoad() {
     stackView()->addArrangedSubview(button);
 
     auto* layout = new QVBoxLayout(view());
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Keeps the fitted text off the window's edges.
+    layout->setContentsMargins(kEdgeMargin, kEdgeMargin, kEdgeMargin, kEdgeMargin);
     layout->addWidget(stackView());
     showText();
 }

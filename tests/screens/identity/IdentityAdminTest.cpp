@@ -27,6 +27,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -110,7 +113,9 @@ private Q_SLOTS:
     void tabsInOrder();
     void everyOptionsControlIsReachableInASmallWindow();
     void qrTabShowsThePasswordForm();
+    void qrCodeIsWholeInASmallWindow();
     void textTabCopiesTheText();
+    void textTabKeepsEachLineWhole();
     void noIdentity();
     void backupFilesWrittenOnOpen();
     void secondFinishWritesNothing();
@@ -183,6 +188,23 @@ void IdentityAdminTest::everyOptionsControlIsReachableInASmallWindow() {
     QVERIFY(checked >= 12);
 }
 
+void IdentityAdminTest::qrCodeIsWholeInASmallWindow() {
+    AdminScreen screen(std::nullopt, QSize(480, 720));
+    screen.controller->setSelectedIndex(2);
+    QWidget* tab = screen.tab<BackupIdentityToQRCode>()->view();
+    QTRY_VERIFY(tab->isVisible());
+    const QWidget* image = screen.controller->qrImageView;
+    QVERIFY(image->isVisible());
+    const QRect shown(image->mapTo(tab, QPoint(0, 0)), image->size());
+    QVERIFY2(tab->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(shown.x())
+                                                         .arg(shown.y())
+                                                         .arg(shown.width())
+                                                         .arg(shown.height())));
+    // Still a code a camera can read from the screen.
+    QVERIFY(std::min(shown.width(), shown.height()) >= 300);
+}
+
 void IdentityAdminTest::qrTabShowsThePasswordForm() {
     AdminScreen screen;
     const S4Identity stored = storedIdentities().front();
@@ -206,6 +228,26 @@ void IdentityAdminTest::textTabCopiesTheText() {
     QApplication::clipboard()->setText(QStringLiteral("something else"));
     QTest::mouseClick(tab->button, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+// Each line of the textual identity ends in its check character, so a wrapped line would mislead.
+void IdentityAdminTest::textTabKeepsEachLineWhole() {
+    AdminScreen screen(std::nullopt, QSize(480, 720));
+    screen.controller->setSelectedIndex(3);
+    BackupIdentityAsText* tab = screen.tab<BackupIdentityAsText>();
+    QTRY_VERIFY(tab->idTextView && tab->idTextView->isVisible());
+    QCoreApplication::processEvents();
+    const QTextDocument* document = tab->idTextView->document();
+    QVERIFY(document->blockCount() > 1);
+    // Laid out as shown; lines are counted once the layout has run.
+    QVERIFY(document->size().width() <= tab->idTextView->viewport()->width());
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    QCOMPARE(lines, document->blockCount());
+    const QRect shown(tab->idTextView->mapTo(tab->view(), QPoint(0, 0)), tab->idTextView->size());
+    QVERIFY(tab->view()->rect().contains(shown));
+    QVERIFY(qRound(document->size().height()) <= tab->idTextView->height());
 }
 
 void IdentityAdminTest::noIdentity() {
