@@ -6,8 +6,10 @@
 #include "platform/keychain/KeychainItemStore.h"
 #include "platform/keychain/KeyedArchive.h"
 #include "platform/keychain/KeyServices.h"
+#include "platform/keychain/SecretServiceKeyServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Bundle.h"
+#include "TestLabelKeyServices.h"
 #include "TestServiceKeychain.h"
 
 #include <QtTest>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void unreadableItemsGiveNothing();
     void itemWithoutItsKeyPairGivesNothing();
     void publicKeyWithoutPrivateKeyGivesNothing();
+    void keysStayOffTheApplicationsLabels();
 
 private:
     // Writes the item as nothing in the application does: the code's ECIES cipher text for the
@@ -57,14 +60,17 @@ private:
 
     std::shared_ptr<ScriptedUserPresence> presence_;
     std::shared_ptr<testing::TestServiceKeychain> keychain_;
+    std::shared_ptr<testing::TestLabelKeyServices> keys_;
 };
 
 void PersistedRescueCodeTest::initTestCase() {
     keychain_ = testing::TestServiceKeychain::install();
+    keys_ = testing::TestLabelKeyServices::install();
 }
 
 void PersistedRescueCodeTest::cleanupTestCase() {
     keychain_->removeWritten();
+    KeyServices::setSharedForTesting(nullptr);
 }
 
 void PersistedRescueCodeTest::init() {
@@ -184,6 +190,33 @@ void PersistedRescueCodeTest::publicKeyWithoutPrivateKeyGivesNothing() {
     QVERIFY(!kept.read());
     QVERIFY(presence_->prompts().isEmpty());
     QVERIFY(!keyStored(KeyAttributeValue::keyClassPrivate, config.privateLabel));
+}
+
+// The pair the tests make lives under the test labels only; the session's real services hold
+// nothing under the application's own.
+void PersistedRescueCodeTest::keysStayOffTheApplicationsLabels() {
+    keepCode(RescueCode().string);
+    const Config config = PersistedRescueCode::makeKeyPairManager().config();
+    SecretServiceKeyServices real;
+    for (const auto& [keyClass, label] : {std::pair{KeyAttributeValue::keyClassPrivate, config.privateLabel},
+                                          std::pair{KeyAttributeValue::keyClassPublic, config.publicLabel}}) {
+        QVERIFY(keyStored(keyClass, label));
+        const QVariantMap query{{KeyAttribute::itemClass, KeyAttributeValue::classKey},
+                                {KeyAttribute::keyClass, keyClass},
+                                {KeyAttribute::returnAttributes, true}};
+        QVariant found;
+        auto withLabel = [&query](const QString& name) {
+            QVariantMap labelled = query;
+            labelled.insert(KeyAttribute::label, name);
+            return labelled;
+        };
+        QCOMPARE(real.copyMatching(withLabel(label), &found), KeyStatus::itemNotFound);
+        QCOMPARE(real.copyMatching(withLabel(testing::TestLabelKeyServices::renamed(label)), &found),
+                 KeyStatus::success);
+        // Read through the test services, the key carries the label the application asked for.
+        QCOMPARE(KeyServices::shared()->copyMatching(withLabel(label), &found), KeyStatus::success);
+        QCOMPARE(found.toMap().value(KeyAttribute::label).toString(), label);
+    }
 }
 
 QTEST_GUILESS_MAIN(PersistedRescueCodeTest)
