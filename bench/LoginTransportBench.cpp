@@ -11,6 +11,8 @@
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/keychain/KeychainBackend.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/ServiceRegistration.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLRequestStep.h"
 #include "protocol/TransactionStructure.h"
@@ -30,8 +32,8 @@
 #include <vector>
 
 using namespace signet;
-using testsite::FixtureIdentity;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 using Cmd = SQRLClientParameter::Cmd;
 
 namespace {
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("com.brackenmoor.signet1.*.info=false"));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
+    registerServices(Resolver::mainContainer());
+    registerInstance<KeychainBackend>(Resolver::mainContainer(), std::make_shared<InMemoryKeychain>());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     const FixtureIdentity fixture = FixtureIdentity::make(0);
     if (!Client::shared().save(fixture.identity()))

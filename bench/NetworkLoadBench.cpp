@@ -28,7 +28,7 @@
 
 using namespace signet;
 using Clock = std::chrono::steady_clock;
-using testsite::TestSQRLSite;
+using testing::TestSQRLSite;
 
 namespace {
 

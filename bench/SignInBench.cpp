@@ -19,11 +19,13 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/UserDefaults.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "shared/Reachability.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
 #include "uikit/NavigationController.h"
@@ -38,8 +40,8 @@
 #include <vector>
 
 using namespace signet;
-using testsite::FixtureIdentity;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 
 namespace {
 
@@ -85,9 +87,10 @@ int main(int argc, char** argv) {
     const int iterations = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
     QTextStream out(stdout);
 
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
-    BrowserOpener::setSharedForTesting(std::make_shared<FakeBrowserOpener>());
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
+    testing::useService<BrowserOpener>(std::make_shared<FakeBrowserOpener>());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     UserDefaults::standard().setValue(QStringLiteral("Onboarding.hasRunBefore"), true);
     registerShellScenes();

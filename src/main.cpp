@@ -6,6 +6,8 @@
 #include "app/NoNetworkViewController.h"
 #include "app/SingleInstance.h"
 #include "platform/runtime/Logger.h"
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
 #include "screens/tipjar/InAppPurchase.h"
 #include "shared/LogCategories.h"
@@ -16,6 +18,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    signet::registerServices(signet::Resolver::mainContainer());
     QApplication::setApplicationName(QStringLiteral("Signet"));
     QApplication::setDesktopFileName(QStringLiteral("signet"));
     const QStringList arguments = QApplication::arguments();

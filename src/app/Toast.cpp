@@ -4,6 +4,7 @@
 #include "uikit/SystemColor.h"
 #include "uikit/ViewController.h"
 
+#include <mutex>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -71,6 +72,12 @@ private:
     QLabel* label_;
 };
 
+std::mutex timingMutex;
+Toast::Timing& currentTiming() {
+    static Toast::Timing timing;
+    return timing;
+}
+
 void showOnMain(const QString& message, ViewController* controller) {
     QWidget* screen = controller->view();
     auto* toast = new ToastView(message, screen);
@@ -83,14 +90,15 @@ void showOnMain(const QString& message, ViewController* controller) {
     // Everything belongs to the box, so it all goes when the screen goes.
     auto* sequence = new QSequentialAnimationGroup(toast);
     auto* fadeIn = new QPropertyAnimation(opacity, "opacity", sequence);
-    fadeIn->setDuration(static_cast<int>(Toast::fadeInDuration.count()));
+    const Toast::Timing timing = Toast::timing();
+    fadeIn->setDuration(static_cast<int>(timing.fadeIn.count()));
     fadeIn->setStartValue(0.0);
     fadeIn->setEndValue(1.0);
     fadeIn->setEasingCurve(QEasingCurve::InQuad);
     sequence->addAnimation(fadeIn);
-    sequence->addPause(static_cast<int>(Toast::holdDuration.count()));
+    sequence->addPause(static_cast<int>(timing.hold.count()));
     auto* fadeOut = new QPropertyAnimation(opacity, "opacity", sequence);
-    fadeOut->setDuration(static_cast<int>(Toast::fadeOutDuration.count()));
+    fadeOut->setDuration(static_cast<int>(timing.fadeOut.count()));
     fadeOut->setStartValue(1.0);
     fadeOut->setEndValue(0.0);
     fadeOut->setEasingCurve(QEasingCurve::OutQuad);
@@ -100,6 +108,16 @@ void showOnMain(const QString& message, ViewController* controller) {
 }
 
 } // namespace
+
+Toast::Timing Toast::timing() {
+    std::lock_guard lock(timingMutex);
+    return currentTiming();
+}
+
+void Toast::setTiming(Timing timing) {
+    std::lock_guard lock(timingMutex);
+    currentTiming() = timing;
+}
 
 void Toast::show(const QString& message, ViewController* controller) {
     Q_ASSERT(controller);

@@ -21,6 +21,15 @@ public:
     static constexpr int bottomMargin = 75;
     static constexpr int textMargin = 15;
 
+    // How long each phase of the toasts made from now on lasts; tests shorten it.
+    struct Timing {
+        std::chrono::milliseconds fadeIn = fadeInDuration;
+        std::chrono::milliseconds hold = holdDuration;
+        std::chrono::milliseconds fadeOut = fadeOutDuration;
+    };
+    [[nodiscard]] static Timing timing();
+    static void setTiming(Timing timing);
+
     // From any thread; returns at once, the toast is made on the main thread. The caller must hold
     // the screen alive for the call itself; should the screen go away before the toast is made,
     // nothing is shown.

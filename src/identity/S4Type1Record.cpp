@@ -7,42 +7,27 @@
 #include "identity/Sodium_p.h"
 #include "identity/SQRLAESGCM.h"
 #include "identity/SQRLKey.h"
+#include "platform/runtime/Resolver.h"
 #include "shared/LocalizedTexts.h"
 #include "shared/LogCategories.h"
 
 #include <array>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <sodium.h>
 
 namespace signet {
 
 namespace {
 
-std::mutex cacheMutex;
-S4Type1Record::DevelopedPasswordCache& installedCache() {
-    static S4Type1Record::DevelopedPasswordCache cache;
-    return cache;
-}
-
 void cacheDevelopedPassword(const SecureBytes& developedPassword, const TkProgress::Ptr& progress) {
-    S4Type1Record::DevelopedPasswordCache cache;
-    {
-        const std::lock_guard lock(cacheMutex);
-        cache = installedCache();
-    }
-    if (cache) {
-        cache(developedPassword, progress);
+    const auto cache = Resolver::optionalGlobal<S4Type1Record::DevelopedPasswordCache>();
+    if (cache && *cache) {
+        (*cache)(developedPassword, progress);
     }
 }
 
 } // namespace
-
-void S4Type1Record::setDevelopedPasswordCache(DevelopedPasswordCache cache) {
-    const std::lock_guard lock(cacheMutex);
-    installedCache() = std::move(cache);
-}
 
 S4Type1Record::S4Type1Record(const QByteArray& data) {
     s4::checkFixedHeader<ImportError>(data, binarySize, blockType);

@@ -39,12 +39,11 @@ public:
     // The password is stretched for this long when a block is made.
     static inline constexpr int stretchSeconds = 5;
 
-    // Keeps a freshly developed password for later unlocks without the password (the keeping
-    // layer installs it). Called only after the new block is sealed; its outcome does not affect
-    // the creation.
+    // Keeps a freshly developed password for later unlocks without the password: the service of
+    // this type in the container (the keeping layer registers it). Called only after the new block
+    // is sealed; its outcome does not affect the creation. Without one nothing is kept.
     using DevelopedPasswordCache =
         std::function<void(const SecureBytes& developedPassword, const TkProgress::Ptr& progress)>;
-    static void setDevelopedPasswordCache(DevelopedPasswordCache cache);
 
     // Integers are wide enough to hold damaged stored values; the writer refuses any that do not
     // fit their binary width. Outside a password change the key fields hold cipher text.

@@ -1,20 +1,16 @@
 #include "keeping/Client.h"
 
-#include "identity/S4Type1Record.h"
-#include "keeping/S4Type1Unlock.h"
+#include "platform/runtime/Resolver.h"
 
 namespace signet {
 
 Client& Client::shared() {
-    static Client* client = new Client();
-    return *client;
+    return *Resolver::resolveGlobal<std::shared_ptr<Client>>();
 }
 
 Client::Client()
     : insecureStorage_()
-    , secureStorage_(SecureStorage{}) {
-    S4Type1Unlock::install();
-}
+    , secureStorage_(SecureStorage{}) {}
 
 InsecureStorage Client::insecureStorage() const {
     std::lock_guard lock(mutex_);

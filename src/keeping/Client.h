@@ -9,10 +9,13 @@
 
 namespace signet {
 
+class Resolver;
+
 // The one process-wide holder of the stored identities (insecureStorage) and of the key service
 // that holds the developed password after an unlock (secureStorage). Callers on any thread
-// reach both through one lock, so the record is changed by one caller at a time. A test
-// installs its keychain backend and presence authority before the first use of shared().
+// reach both through one lock, so the record is changed by one caller at a time. The container
+// makes it (registerKeepingServices); a test registers its keychain backend and presence
+// authority before the first use of shared().
 class Client {
 public:
     // Created on first use: the identity list, then the biometric record, loaded from the
@@ -51,6 +54,7 @@ public:
     Client& operator=(const Client&) = delete;
 
 private:
+    friend void registerKeepingServices(Resolver& container);
     Client();
 
     [[nodiscard]] std::optional<QString> defaultUuid() const;

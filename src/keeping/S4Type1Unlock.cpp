@@ -82,11 +82,4 @@ bool S4Type1Unlock::cacheDevelopedPassword(ByteView developedPassword, const TkP
     return false;
 }
 
-void S4Type1Unlock::install() {
-    S4Type1Record::setDevelopedPasswordCache(
-        [](const SecureBytes& developedPassword, const TkProgress::Ptr& progress) {
-            (void)cacheDevelopedPassword(developedPassword, progress);
-        });
-}
-
 } // namespace signet

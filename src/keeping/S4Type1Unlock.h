@@ -19,8 +19,6 @@ struct S4Type1Unlock {
     // Seals the 32-byte developed password into a new biometric record and stores it through
     // Client; true when the record was made and kept.
     static bool cacheDevelopedPassword(ByteView developedPassword, const TkProgress::Ptr& progress = {});
-    // Lets type-1 creation keep its developed password through cacheDevelopedPassword.
-    static void install();
 };
 
 } // namespace signet

@@ -10,11 +10,11 @@
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/Resolver.h"
 #include "protocol/AuthenticateModelError.h"
 #include "protocol/SQRLRequestStep.h"
 #include "protocol/SQRLWebserver.h"
 #include "shared/LogCategories.h"
-#include "shared/SQRLConstants.h"
 
 #include <QStringDecoder>
 
@@ -33,12 +33,6 @@ const Logger& modelLog() {
 const QString& updatedName() {
     static const QString name = QStringLiteral("AuthenticateModel.updated");
     return name;
-}
-
-// The credit at the start of every request's User-Agent.
-const QString& productCredit() {
-    static const QString credit = QStringLiteral("Signet SQRL client for Linux");
-    return credit;
 }
 
 // Runs work now when on the main thread, else queues it there.
@@ -124,8 +118,8 @@ AuthenticateModel::AuthenticateModel(TransactionStructure transaction, Notificat
                                      std::weak_ptr<AuthenticateModelDelegateProtocol> delegate)
     : notificationCenter_(notificationCenter)
     , delegate_(std::move(delegate))
+    , transport_(Resolver::resolveGlobal<std::shared_ptr<SQRLTransportProtocol>>())
     , transactionStruct_(std::move(transaction)) {
-    transport_.useragent = productCredit() + SQRLConstants::versionString();
     machine_.emplace(TransactionState(Kind::Idle), *this);
 }
 
@@ -421,7 +415,7 @@ void AuthenticateModel::logRequestStart(const Logger& category) const {
 
 void AuthenticateModel::sendRequest(SQRLClientParameter::Cmd command,
                                     const Future<SQRLResponse>::Resolver& resolver) {
-    sendSQRLRequest(command, resolver, transactionStruct_, transport_, notificationCenter_);
+    sendSQRLRequest(command, resolver, transactionStruct_, *transport_, notificationCenter_);
 }
 
 void AuthenticateModel::sendQuery() {

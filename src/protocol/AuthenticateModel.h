@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/AuthenticateModelDelegateProtocol.h"
-#include "protocol/SQRLHTTPTransport.h"
+#include "protocol/SQRLTransportProtocol.h"
 #include "protocol/SQRLWebserverDelegateProtocol.h"
 #include "protocol/TransactionState.h"
 #include "protocol/TransactionStructure.h"
@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <QString>
+
+class AuthenticateModelTest;
 
 namespace signet {
 
@@ -48,7 +50,8 @@ public:
     std::optional<QString> beforeAuthDomainLabel;
     std::optional<QString> afterAuthDomainLabel;
     [[nodiscard]] SQRLWebserver* SQRLWWW() const { return SQRLWWW_.get(); }
-    [[nodiscard]] const SQRLHTTPTransport& transport() const { return transport_; }
+    // Resolved from the container when the model is made (a new HTTPS transport in the application).
+    [[nodiscard]] const SQRLTransportProtocol& transport() const { return *transport_; }
     [[nodiscard]] const std::optional<Browser>& browser() const { return browser_; }
     // Read and written by the sign-in screen on the main thread.
     [[nodiscard]] TransactionStructure& transactionStruct() { return transactionStruct_; }
@@ -67,11 +70,20 @@ public:
     [[nodiscard]] BiometryKind availableBiometryType() const;
     void dropBiometricCredentials();
 
-    void didTransition(const TransactionState& from, const TransactionState& to);
     void didReceiveBrowserRequest(const URLComponents& link, const QUrl& requestURL,
                                   const WebserverResponseCompletion& completion,
                                   const std::optional<Browser>& browser) override;
 
+private:
+    friend class StateMachine<AuthenticateModel>;
+    // Its tests feed replies to the steps directly.
+    friend class ::AuthenticateModelTest;
+
+    AuthenticateModel(TransactionStructure transaction, NotificationCenter& notificationCenter,
+                      std::weak_ptr<AuthenticateModelDelegateProtocol> delegate);
+
+    // The entry action of each state.
+    void didTransition(const TransactionState& from, const TransactionState& to);
     // The two legs: each sends its command and turns the reply's flags into the next state.
     void sendQuery();
     void sendIdent();
@@ -82,11 +94,6 @@ public:
     void recordResponse(const SQRLResponse& response);
     void logRequestStart(const Logger& category) const;
     void sendRequest(SQRLClientParameter::Cmd command, const Future<SQRLResponse>::Resolver& resolver);
-
-private:
-    AuthenticateModel(TransactionStructure transaction, NotificationCenter& notificationCenter,
-                      std::weak_ptr<AuthenticateModelDelegateProtocol> delegate);
-
     void setState(TransactionState state);
     void postUpdated() const;
     void sendCommand(SQRLClientParameter::Cmd command);
@@ -99,7 +106,7 @@ private:
     NotificationCenter& notificationCenter_;
     std::weak_ptr<AuthenticateModelDelegateProtocol> delegate_;
     bool working_ = false;
-    SQRLHTTPTransport transport_;
+    std::shared_ptr<const SQRLTransportProtocol> transport_;
     std::optional<Browser> browser_;
     TransactionStructure transactionStruct_;
     std::optional<StateMachine<AuthenticateModel>> machine_;

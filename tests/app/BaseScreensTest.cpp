@@ -148,12 +148,19 @@ private Q_SLOTS:
     }
 
     void aFormThatWentAwayHearsNoMoreKeyboardNotifications() {
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        const std::size_t shows = center.observerCount(keyboardWillShowNotification);
+        const std::size_t hides = center.observerCount(keyboardWillHideNotification);
         auto form = std::make_unique<ZyFormView>();
         form->layoutForm({fixedLabel(10)});
+        QCOMPARE(center.observerCount(keyboardWillShowNotification), shows + 1);
+        QCOMPARE(center.observerCount(keyboardWillHideNotification), hides + 1);
         form.reset();
-        // Would touch the dead form if its registrations had outlived it.
+        QCOMPARE(center.observerCount(keyboardWillShowNotification), shows);
+        QCOMPARE(center.observerCount(keyboardWillHideNotification), hides);
+        // Would touch the dead form if its registrations had outlived it (the sanitizer build sees it).
         postKeyboardShow(QRect(0, 0, 320, 300));
-        NotificationCenter::defaultCenter().post(keyboardWillHideNotification);
+        center.post(keyboardWillHideNotification);
     }
 
     void lowestElementLimitsTheFreeSpace() {

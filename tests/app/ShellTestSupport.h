@@ -10,8 +10,10 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/presence/UserPresence.h"
 #include "platform/runtime/UserDefaults.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
 
 #include <memory>
 #include <QTemporaryDir>
@@ -21,8 +23,9 @@ namespace signet::shelltest {
 
 // Once per test program, before the first use of the shared client.
 inline void setUpProcess() {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerShellScenes();
     registerScreenScenes();
 }
@@ -46,7 +49,7 @@ private:
 inline void storeIdentity(bool present) {
     std::vector<S4Identity> identities;
     if (present)
-        identities.push_back(testsite::FixtureIdentity::make().identity());
+        identities.push_back(testing::FixtureIdentity::make().identity());
     QVERIFY(Client::shared().modifyInsecureStorage(
         [&](InsecureStorage& storage) { return storage.setIdentities(std::move(identities)); }));
 }

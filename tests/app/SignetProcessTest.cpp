@@ -3,6 +3,8 @@
 // its own home, runtime folder and preferences.
 
 #include "keeping/Client.h"
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLWebserver.h"
 #include "support/FixtureIdentity.h"
 
@@ -86,6 +88,7 @@ private:
 };
 
 void SignetProcessTest::initTestCase() {
+    registerServices(Resolver::mainContainer());
     QVERIFY2(QFileInfo(QStringLiteral(SIGNET_BINARY)).isExecutable(), SIGNET_BINARY);
     QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run it in scripts/keyring-session");
     QVERIFY(dir_.isValid());
@@ -109,7 +112,7 @@ void SignetProcessTest::initTestCase() {
 
     // An identity in the keyring, so a link becomes a login that takes the loopback port.
     QVERIFY(Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
-        return storage.setIdentities({testsite::FixtureIdentity::make().identity()});
+        return storage.setIdentities({testing::FixtureIdentity::make().identity()});
     }));
 }
 

@@ -1,7 +1,9 @@
 #include "app/Toast.h"
+#include "support/MainQueue.h"
 #include "uikit/ViewController.h"
 
 #include <atomic>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -15,6 +17,14 @@ QList<QWidget*> toastsOn(ViewController& screen) {
     return screen.view()->findChildren<QWidget*>(QStringLiteral("ToastView"), Qt::FindDirectChildrenOnly);
 }
 
+// Every toast box anywhere in the application.
+int toastsAnywhere() {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        count += widget->objectName() == QStringLiteral("ToastView") ? 1 : 0;
+    return count;
+}
+
 qreal opacityOf(QWidget* toast) {
     return static_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect())->opacity();
 }
@@ -25,6 +35,12 @@ class ToastTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Short phases, so a toast's whole life fits in a moment.
+    void initTestCase() {
+        Toast::setTiming(
+            {std::chrono::milliseconds(100), std::chrono::milliseconds(600), std::chrono::milliseconds(100)});
+    }
+
     void boxKeepsItsMarginsAndGrowsUpwards_data() {
         QTest::addColumn<QString>("message");
         QTest::newRow("short") << QStringLiteral("Saved");
@@ -71,8 +87,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toastsOn(screen).size(), 1);
         QPointer<QWidget> box = toastsOn(screen).front();
         QCOMPARE(opacityOf(box), 0.0);
-        QTest::qWait(1000);
-        QCOMPARE(opacityOf(box), 1.0);
+        QTRY_COMPARE(opacityOf(box), 1.0);
         // Second toast on top of the first, on its own schedule.
         Toast::show(QStringLiteral("World"), &screen);
         QTRY_COMPARE(toastsOn(screen).size(), 2);
@@ -90,16 +105,20 @@ private Q_SLOTS:
         worker.join();
         // The screen dies before the main thread makes the toast: nothing runs.
         screen.reset();
-        QTest::qWait(50);
+        QVERIFY(testing::drainMainQueue());
+        QCOMPARE(toastsAnywhere(), 0);
 
         auto live = std::make_unique<ViewController>();
         live->view()->show();
         std::thread again([&] { Toast::show(QStringLiteral("from a queue"), live.get()); });
         again.join();
         QTRY_COMPARE(toastsOn(*live).size(), 1);
-        // And the screen may die during the animation.
+        // And the screen may die during the animation: the toast and its animation go with it.
+        const QPointer<QWidget> box = toastsOn(*live).front();
         live.reset();
-        QTest::qWait(50);
+        QVERIFY(box.isNull());
+        QVERIFY(testing::drainMainQueue());
+        QCOMPARE(toastsAnywhere(), 0);
     }
 
     void aReferenceMakesTheCallSafeWhileTheScreenGoesAway() {

@@ -2,6 +2,9 @@
 
 #include "Gallery.h"
 
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -63,6 +66,7 @@ GallerySection::GallerySection(QString name, Render render) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    signet::registerServices(signet::Resolver::mainContainer());
     QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery-png"));
     if (!out.mkpath(QStringLiteral("."))) {
         QTextStream(stderr) << "could not make " << out.path() << '\n';

@@ -16,6 +16,7 @@
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SelfDismissingNagViewController.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
 #include "uikit/Button.h"
 #include "uikit/SceneRegistry.h"
 
@@ -48,11 +49,11 @@ AuthenticateViewController& showSignIn(Gallery& gallery) {
 }
 
 void renderSignInScreens(Gallery& gallery) {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     auto presence = std::make_shared<ScriptedUserPresence>(false);
-    UserPresence::setSharedForTesting(presence);
+    testing::useService<UserPresence>(presence);
     registerScreenScenes();
-    const testsite::FixtureIdentity fixture = testsite::FixtureIdentity::make();
+    const testing::FixtureIdentity fixture = testing::FixtureIdentity::make();
     if (!Client::shared().save(fixture.identity()))
         gallery.fail(QStringLiteral("the fixture identity was not kept"));
 
@@ -106,7 +107,6 @@ void renderSignInScreens(Gallery& gallery) {
     (void)Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
         return storage.setBiometricEncryptedDevelopedPassword(std::nullopt) && storage.setIdentities({});
     });
-    UserPresence::setSharedForTesting(nullptr);
 }
 
 const GallerySection section(QStringLiteral("signin"), renderSignInScreens);

@@ -11,8 +11,8 @@
 #include "uikit/NavigationController.h"
 
 using namespace signet;
-using testsite::oneTimeProduct;
-using testsite::subscriptionProduct;
+using testing::oneTimeProduct;
+using testing::subscriptionProduct;
 
 namespace {
 
@@ -25,7 +25,7 @@ void showTipJar(Gallery& gallery, const std::shared_ptr<InAppPurchase>& adaptor)
 }
 
 void renderTipJar(Gallery& gallery) {
-    auto store = std::make_shared<testsite::ScriptedStore>();
+    auto store = std::make_shared<testing::ScriptedStore>();
     auto adaptor = InAppPurchase::make(store, Bundle::main());
     showTipJar(gallery, adaptor);
     gallery.save(QStringLiteral("tipjar-01-waiting-for-the-store"));

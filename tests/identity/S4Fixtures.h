@@ -7,6 +7,7 @@
 #include "identity/S4Identity.h"
 #include "identity/SQRLAESGCM.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/Resolver.h"
 
 #include <chrono>
 #include <memory>
@@ -14,6 +15,12 @@
 #include <QStringList>
 
 namespace signet::fixtures {
+
+// Registers cache as the container's keeper of developed passwords; an empty one keeps nothing.
+inline void useDevelopedPasswordCache(S4Type1Record::DevelopedPasswordCache cache) {
+    Resolver::mainContainer().registerService<S4Type1Record::DevelopedPasswordCache>(
+        [cache = std::move(cache)] { return cache; });
+}
 
 inline void putU16(QByteArray& bytes, qsizetype offset, int value) {
     bytes[offset] = static_cast<char>(value & 0xff);

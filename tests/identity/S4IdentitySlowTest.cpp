@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "identity/S4Identity.h"
+#include "S4Fixtures.h"
 
 using namespace signet;
 
@@ -15,7 +16,7 @@ private Q_SLOTS:
 
 void S4IdentitySlowTest::generateWithRealBudgets() {
     SecureBytes developed;
-    S4Type1Record::setDevelopedPasswordCache(
+    fixtures::useDevelopedPasswordCache(
         [&](const SecureBytes& key, const TkProgress::Ptr&) { developed = key.clone(); });
     const QString rescueCode = QStringLiteral("975318642097531864209753");
     const auto progress = TkProgress::create(0);
@@ -24,7 +25,7 @@ void S4IdentitySlowTest::generateWithRealBudgets() {
     QVERIFY(rescueBlock->scryptIterationCount >= 1);
     const S4Identity identity =
         S4Identity::generate(*rescueBlock, rescueCode, QStringLiteral("password"), progress);
-    S4Type1Record::setDevelopedPasswordCache({});
+    fixtures::useDevelopedPasswordCache({});
 
     QVERIFY(identity.type1Record->scryptIterationCount >= 1);
     QVERIFY(identity.type1Record->decrypt(developed));

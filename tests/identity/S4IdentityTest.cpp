@@ -429,7 +429,7 @@ void S4IdentityTest::keyedRecordCases() {
 void S4IdentityTest::generate() {
     SecureBytes cached;
     int cacheCalls = 0;
-    S4Type1Record::setDevelopedPasswordCache([&](const SecureBytes& developed, const TkProgress::Ptr&) {
+    fixtures::useDevelopedPasswordCache([&](const SecureBytes& developed, const TkProgress::Ptr&) {
         cached = developed.clone();
         ++cacheCalls;
     });
@@ -438,7 +438,7 @@ void S4IdentityTest::generate() {
     QVERIFY(rescueBlock);
     const S4Identity identity =
         S4Identity::generate(*rescueBlock, rescueCode, QStringLiteral("correct horse"), {}, jumpingClock());
-    S4Type1Record::setDevelopedPasswordCache({});
+    fixtures::useDevelopedPasswordCache({});
 
     QVERIFY(identity.type1Record);
     QCOMPARE(identity.type2Record, rescueBlock);

@@ -1,4 +1,4 @@
-#include "KeepingTestSupport.h"
+#include "support/KeepingTestSupport.h"
 
 #include "identity/ProgressIndicator.h"
 #include "keeping/Admin.h"

@@ -1,4 +1,7 @@
-#include "KeepingTestSupport.h"
+#include "keeping/KeepingServices.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/KeepingTestSupport.h"
+#include "support/TestServices.h"
 
 #include "identity/KeyedDecodingError.h"
 #include "identity/ProgressIndicator.h"
@@ -48,10 +51,12 @@ private:
 private Q_SLOTS:
     void init() {
         presence_ = std::make_shared<ScriptedUserPresence>();
-        UserPresence::setSharedForTesting(presence_);
+        testing::useService<UserPresence>(presence_);
     }
 
     void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
         keychain_ = TestServiceKeychain::install();
         removeAccounts({BiometricEncryptedDevelopedPassword::keyAccount});
     }

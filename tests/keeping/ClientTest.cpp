@@ -1,8 +1,11 @@
 #include "keeping/Client.h"
+#include "keeping/KeepingServices.h"
 #include "keeping/ZyKeychain.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/keychain/KeychainItemStore.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/TestServices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,8 +46,10 @@ private:
 private Q_SLOTS:
     // The backend is installed before anything asks for the client.
     void initTestCase() {
-        KeychainBackend::setSharedForTesting(keychain_);
-        UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>());
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+        testing::useService<KeychainBackend>(keychain_);
+        testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>());
         const KeychainItemStore store(ZyKeychain::bundleIdentifier(), keychain_);
         const QJsonArray list{identity(QStringLiteral("FIRST")).toJson(),
                               identity(QStringLiteral("SECOND")).toJson()};

@@ -1,9 +1,12 @@
 #include "keeping/EllipticCurveKeyPairManager.h"
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
+#include "keeping/KeepingServices.h"
 #include "platform/keychain/KeyAttributes.h"
 #include "platform/keychain/SecretServiceKeyServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/TestServices.h"
 
 #include <cstdio>
 #include <deque>
@@ -109,6 +112,10 @@ class EllipticCurveKeyPairManagerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+    }
     // First: the warning is printed once per process.
     void warnsOnceOnMainThread();
     void init();
@@ -190,9 +197,9 @@ void EllipticCurveKeyPairManagerTest::warnsOnceOnMainThread() {
 void EllipticCurveKeyPairManagerTest::init() {
     label_ = QStringLiteral("test.%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     services_ = std::make_shared<ScriptedKeyServices>();
-    KeyServices::setSharedForTesting(services_);
+    testing::useService<KeyServices>(services_);
     presence_ = std::make_shared<ScriptedUserPresence>();
-    UserPresence::setSharedForTesting(presence_);
+    testing::useService<UserPresence>(presence_);
     lines_ = std::make_shared<QStringList>();
     setLogger([lines = lines_](const QString& line) { lines->append(line); });
 }
@@ -200,8 +207,7 @@ void EllipticCurveKeyPairManagerTest::init() {
 void EllipticCurveKeyPairManagerTest::cleanup() {
     setLogger(std::nullopt);
     Manager(config()).deleteKeyPair();
-    KeyServices::setSharedForTesting(nullptr);
-    UserPresence::setSharedForTesting(nullptr);
+    registerPlatformServices(Resolver::mainContainer());
 }
 
 void EllipticCurveKeyPairManagerTest::equalLabelsFailEveryGeneration() {

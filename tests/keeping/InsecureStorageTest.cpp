@@ -1,4 +1,7 @@
-#include "KeepingTestSupport.h"
+#include "keeping/KeepingServices.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/KeepingTestSupport.h"
+#include "support/TestServices.h"
 
 #include "keeping/InsecureStorage.h"
 #include "platform/presence/ScriptedUserPresence.h"
@@ -63,11 +66,15 @@ class InsecureStorageTest : public QObject {
     std::shared_ptr<TestServiceKeychain> keychain_;
 
 private Q_SLOTS:
-    void initTestCase() { keychain_ = TestServiceKeychain::install(); }
+    void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+        keychain_ = TestServiceKeychain::install();
+    }
     void cleanupTestCase() { keychain_->removeWritten(); }
 
     void init() {
-        UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>());
+        testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>());
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::unreadableIdentitiesAccount,
                         InsecureStorage::biometricDataAccount, InsecureStorage::biometricKeyAccount});
     }

@@ -1,24 +1,14 @@
 #include "keeping/KeyChainKit.h"
+#include "keeping/KeepingServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/PlatformServices.h"
+#include "platform/runtime/Resolver.h"
+#include "support/ExceptionOf.h"
 
 #include <QCoreApplication>
 #include <QtTest>
 
 using namespace signet;
-
-namespace {
-
-template <typename Error> bool holds(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 class KeyChainKitTest : public QObject {
     Q_OBJECT
@@ -34,6 +24,10 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+    }
     void init() { store_.remove(QStringLiteral("SQRLRescueCode")); }
 
     void missingItemGivesNothingAndNoError() {
@@ -61,7 +55,7 @@ private Q_SLOTS:
         store_.set(QByteArray("plain bytes"), QStringLiteral("SQRLRescueCode"));
         auto reader = kit();
         QCOMPARE(reader.value(), std::nullopt);
-        QVERIFY(holds<KeyedArchiveError>(reader.projectedValue));
+        QVERIFY(testing::exceptionOf<KeyedArchiveError>(reader.projectedValue));
     }
 
     void keychainFailureReplacesAnEarlierError() {
@@ -72,7 +66,7 @@ private Q_SLOTS:
             .set(KeyedArchive::archiveData("x"), QStringLiteral("SQRLRescueCode"));
         presence_->enqueue(PresenceAnswer::Refused);
         QCOMPARE(reader.value(), std::nullopt);
-        QVERIFY(holds<KeychainError>(reader.projectedValue));
+        QVERIFY(testing::exceptionOf<KeychainError>(reader.projectedValue));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "keeping/PersistedRescueCode.h"
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/EllipticCurveKeyPairError.h"
+#include "keeping/KeepingServices.h"
 #include "keeping/RescueCode.h"
 #include "platform/keychain/KeyAttributes.h"
 #include "platform/keychain/KeychainItemStore.h"
@@ -9,8 +10,10 @@
 #include "platform/keychain/SecretServiceKeyServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Bundle.h"
-#include "TestLabelKeyServices.h"
-#include "TestServiceKeychain.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/TestLabelKeyServices.h"
+#include "support/TestServiceKeychain.h"
+#include "support/TestServices.h"
 
 #include <QtTest>
 
@@ -64,6 +67,8 @@ private:
 };
 
 void PersistedRescueCodeTest::initTestCase() {
+    registerPlatformServices(Resolver::mainContainer());
+    registerKeepingServices(Resolver::mainContainer());
     keychain_ = testing::TestServiceKeychain::install();
     keys_ = testing::TestLabelKeyServices::install();
 }
@@ -75,7 +80,7 @@ void PersistedRescueCodeTest::cleanupTestCase() {
 
 void PersistedRescueCodeTest::init() {
     presence_ = std::make_shared<ScriptedUserPresence>();
-    UserPresence::setSharedForTesting(presence_);
+    testing::useService<UserPresence>(presence_);
     itemStore().remove(PersistedRescueCode::kAccount);
     PersistedRescueCode::makeKeyPairManager().deleteKeyPair();
 }
@@ -83,7 +88,7 @@ void PersistedRescueCodeTest::init() {
 void PersistedRescueCodeTest::cleanup() {
     itemStore().remove(PersistedRescueCode::kAccount);
     PersistedRescueCode::makeKeyPairManager().deleteKeyPair();
-    UserPresence::setSharedForTesting(nullptr);
+    registerPlatformServices(Resolver::mainContainer());
 }
 
 void PersistedRescueCodeTest::keepCode(const QString& code) {

@@ -1,4 +1,7 @@
-#include "KeepingTestSupport.h"
+#include "keeping/KeepingServices.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/KeepingTestSupport.h"
+#include "support/TestServices.h"
 
 #include "identity/ProgressIndicator.h"
 #include "keeping/Client.h"
@@ -55,12 +58,16 @@ private:
     std::shared_ptr<TestServiceKeychain> keychain_;
 
 private Q_SLOTS:
-    void initTestCase() { keychain_ = TestServiceKeychain::install(); }
+    void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+        keychain_ = TestServiceKeychain::install();
+    }
     void cleanupTestCase() { keychain_->removeWritten(); }
 
     void init() {
         presence_ = std::make_shared<ScriptedUserPresence>();
-        UserPresence::setSharedForTesting(presence_);
+        testing::useService<UserPresence>(presence_);
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::biometricDataAccount,
                         InsecureStorage::biometricKeyAccount});
         Client::shared().setInsecureStorage(InsecureStorage::empty());

@@ -1,5 +1,8 @@
 #include "keeping/ZyBiometricStore.h"
+#include "keeping/KeepingServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/PlatformServices.h"
+#include "platform/runtime/Resolver.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -20,6 +23,10 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        registerPlatformServices(Resolver::mainContainer());
+        registerKeepingServices(Resolver::mainContainer());
+    }
     void init() {
         presence_ = std::make_shared<ScriptedUserPresence>();
         store().remove();

@@ -1,23 +1,28 @@
 #include "protocol/AuthenticateModel.h"
 #include "identity/EnScrypt.h"
 #include "keeping/Client.h"
-#include "LoopbackFetch.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModelError.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPError.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "shared/LocalizedTexts.h"
 #include "support/FixtureIdentity.h"
+#include "support/LoopbackFetch.h"
+#include "support/MainQueue.h"
+#include "support/SignedLogin.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 
 #include <QTest>
 
 using namespace signet;
-using testsite::FixtureIdentity;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
 using Check = TestSQRLSite::Check;
 using Kind = TransactionState::Kind;
@@ -145,8 +150,9 @@ private:
 };
 
 void AuthenticateModelTest::initTestCase() {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
 }
 
@@ -160,13 +166,11 @@ void AuthenticateModelTest::cleanup() {
     site.reset();
     screen.reset();
     // Let queued work of models that are gone run out.
-    QTest::qWait(20);
+    QVERIFY(testing::drainMainQueue());
 }
 
 void AuthenticateModelTest::install(const FixtureIdentity& fixture, bool unlocked) {
-    QVERIFY(Client::shared().save(fixture.identity()));
-    Client::shared().setSecureStorage(
-        unlocked ? SecureStorage{ed25519key::fromString(fixture.developedPasswordHex())} : SecureStorage{});
+    QVERIFY(testing::SignedLogin::install(fixture, unlocked));
 }
 
 std::shared_ptr<AuthenticateModel> AuthenticateModelTest::makeModel(const QString& link, bool sameDevice) {
@@ -193,12 +197,14 @@ void AuthenticateModelTest::freshModelWaitsInIdle() {
     LogCapture capture;
     auto model = makeModel(site->issueLink());
     QCOMPARE(model->state().kind(), Kind::Idle);
-    QTest::qWait(100);
+    QVERIFY(testing::drainMainQueue());
     QCOMPARE(updates, 0);
     QVERIFY(!capture.contains("SQRL Transaction State Machine Transitioned From: Init To: Idle"));
     QVERIFY(site->requests().empty());
     QVERIFY(screen->calls.isEmpty());
-    QVERIFY(model->transport().useragent.startsWith("Signet"));
+    const auto* transport = dynamic_cast<const SQRLHTTPTransport*>(&model->transport());
+    QVERIFY(transport);
+    QVERIFY(transport->useragent.startsWith("Signet"));
     QVERIFY(!model->working());
 }
 

@@ -3,9 +3,13 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "support/FixtureIdentity.h"
+#include "support/SignedLogin.h"
 #include "support/SitePages.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 
 #include <QProcess>
@@ -14,9 +18,9 @@
 #include <QTest>
 
 using namespace signet;
-using testsite::FixtureIdentity;
-using testsite::SitePages;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::SitePages;
+using testing::TestSQRLSite;
 
 namespace {
 
@@ -46,8 +50,9 @@ private Q_SLOTS:
 };
 
 void BrowserLoginTest::initTestCase() {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
 }
 
@@ -55,13 +60,9 @@ void BrowserLoginTest::headlessChromiumLandsOnTheSuccessPage() {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     QVERIFY2(!chromium.isEmpty(), "chromium is installed by scripts/setup");
 
-    const FixtureIdentity fixture = FixtureIdentity::make();
-    QVERIFY(Client::shared().save(fixture.identity()));
-    Client::shared().setSecureStorage(SecureStorage{ed25519key::fromString(fixture.developedPasswordHex())});
-
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(TestSQRLSite::Scenario::NewUser);
+    testing::SignedLogin login;
+    QVERIFY(login.start(TestSQRLSite::Scenario::NewUser));
+    TestSQRLSite& site = login.site;
     const QString link = site.issueLink();
     SitePages pages(SitePages::loginPage(link));
     QVERIFY(pages.port() > 0);

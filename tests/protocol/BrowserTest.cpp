@@ -1,5 +1,8 @@
 #include "protocol/Browser.h"
 #include "platform/desktop/FakeBrowserOpener.h"
+#include "platform/runtime/PlatformServices.h"
+#include "protocol/CompositionRoot.h"
+#include "support/TestServices.h"
 
 #include <QTest>
 
@@ -11,6 +14,7 @@ class BrowserTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { registerServices(Resolver::mainContainer()); }
     void recognisedFromUserAgent_data();
     void recognisedFromUserAgent();
     void rawValues();
@@ -78,9 +82,9 @@ void BrowserTest::handOff() {
     QFETCH(QUrl, url);
     QFETCH(bool, opened);
     auto fake = std::make_shared<FakeBrowserOpener>();
-    BrowserOpener::setSharedForTesting(fake);
+    testing::useService<BrowserOpener>(fake);
     openInBrowser(url, static_cast<Browser>(browser));
-    BrowserOpener::setSharedForTesting(nullptr);
+    registerPlatformServices(Resolver::mainContainer());
     const auto seen = fake->opened();
     QCOMPARE(seen.size(), std::size_t(opened ? 1 : 0));
     if (!opened)
@@ -97,10 +101,10 @@ void BrowserTest::nothingWithoutTheProgram() {
     auto fake = std::make_shared<FakeBrowserOpener>();
     fake->chromeInstalled = false;
     fake->firefoxInstalled = false;
-    BrowserOpener::setSharedForTesting(fake);
+    testing::useService<BrowserOpener>(fake);
     openInBrowser(QUrl("https://example.com/"), Browser::Chrome);
     openInBrowser(QUrl("https://example.com/"), Browser::Firefox);
-    BrowserOpener::setSharedForTesting(nullptr);
+    registerPlatformServices(Resolver::mainContainer());
     QVERIFY(fake->opened().empty());
 }
 

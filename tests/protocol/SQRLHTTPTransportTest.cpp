@@ -13,8 +13,8 @@
 #include <sodium.h>
 
 using namespace signet;
-using testsite::exceptionOf;
-using testsite::TestSQRLSite;
+using testing::exceptionOf;
+using testing::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
 
 namespace {

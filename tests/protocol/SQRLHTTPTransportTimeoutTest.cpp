@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace signet;
-using testsite::TestSQRLSite;
+using testing::TestSQRLSite;
 
 // The transport's own time-outs, unshortened: a site that says nothing for longer than 7 s.
 class SQRLHTTPTransportTimeoutTest : public QObject {
@@ -40,7 +40,7 @@ void SQRLHTTPTransportTimeoutTest::silentSiteEndsAfterSevenSeconds() {
     QTRY_COMPARE_WITH_TIMEOUT(calls.load(), 1, 11000);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 6500 && elapsed < 10000, qPrintable(QString::number(elapsed)));
-    const auto failure = testsite::exceptionOf<SQRLHTTPError>(error);
+    const auto failure = testing::exceptionOf<SQRLHTTPError>(error);
     QVERIFY(failure);
     QCOMPARE(failure->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(failure->serverError());

@@ -4,19 +4,22 @@
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/ASKParameter.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLRequestStep.h"
 #include "support/ExceptionOf.h"
 #include "support/FixtureIdentity.h"
+#include "support/SignedLogin.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 
 #include <mutex>
 #include <QTest>
 
 using namespace signet;
-using testsite::exceptionOf;
-using testsite::FixtureIdentity;
-using testsite::TestSQRLSite;
+using testing::exceptionOf;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
 using Check = TestSQRLSite::Check;
 using Cmd = SQRLClientParameter::Cmd;
@@ -66,7 +69,6 @@ private Q_SLOTS:
     void stepFailsBeforePosting();
 
 private:
-    void install(const FixtureIdentity& fixture, bool unlocked = true);
     StepResult step(Cmd command, TransactionStructure& transaction);
     static TransactionStructure transactionFor(const QString& link) {
         return TransactionStructure(link, true);
@@ -74,14 +76,9 @@ private:
 };
 
 void SQRLRequestTest::initTestCase() {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
-}
-
-void SQRLRequestTest::install(const FixtureIdentity& fixture, bool unlocked) {
-    QVERIFY(Client::shared().save(fixture.identity()));
-    Client::shared().setSecureStorage(
-        unlocked ? SecureStorage{ed25519key::fromString(fixture.developedPasswordHex())} : SecureStorage{});
 }
 
 StepResult SQRLRequestTest::step(Cmd command, TransactionStructure& transaction) {
@@ -117,7 +114,7 @@ StepResult SQRLRequestTest::step(Cmd command, TransactionStructure& transaction)
 
 void SQRLRequestTest::formBodyWithoutPreviousIdentity() {
     const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
+    QVERIFY(testing::SignedLogin::install(fixture));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
     const TransactionStructure transaction(link, false);
     SQRLRequest request;
@@ -137,7 +134,7 @@ void SQRLRequestTest::formBodyWithoutPreviousIdentity() {
 
 void SQRLRequestTest::neverUnsigned() {
     const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture, false);
+    QVERIFY(testing::SignedLogin::install(fixture, false));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
     const TransactionStructure transaction(link, false);
     SQRLRequest request;
@@ -161,7 +158,7 @@ void SQRLRequestTest::neverUnsigned() {
 
 void SQRLRequestTest::missingPreviousKey() {
     const FixtureIdentity fixture = FixtureIdentity::make(2);
-    install(fixture);
+    QVERIFY(testing::SignedLogin::install(fixture));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
     TransactionStructure transaction(link, false);
     transaction.totalArchivedIdenties = 3;
@@ -186,7 +183,7 @@ void SQRLRequestTest::ursOnlyWhereItBelongs() {
 
     for (int previous : {0, 2}) {
         const FixtureIdentity fixture = FixtureIdentity::make(previous);
-        install(fixture);
+        QVERIFY(testing::SignedLogin::install(fixture));
         TransactionStructure transaction(link, false);
         transaction.lastResponse = reply;
         for (Cmd command : {Cmd::query, Cmd::ident}) {
@@ -207,11 +204,10 @@ void SQRLRequestTest::ursOnlyWhereItBelongs() {
 }
 
 void SQRLRequestTest::newUserLogin() {
-    const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(Scenario::NewUser);
+    testing::SignedLogin login(0);
+    QVERIFY(login.start(Scenario::NewUser));
+    const FixtureIdentity& fixture = login.fixture;
+    TestSQRLSite& site = login.site;
     const QString link = site.issueLink();
     TransactionStructure transaction = transactionFor(link);
 
@@ -250,11 +246,10 @@ void SQRLRequestTest::newUserLogin() {
 }
 
 void SQRLRequestTest::returningUserLogin() {
-    const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(Scenario::ReturningUser);
+    testing::SignedLogin login(0);
+    QVERIFY(login.start(Scenario::ReturningUser));
+    const FixtureIdentity& fixture = login.fixture;
+    TestSQRLSite& site = login.site;
     const auto [idk, account] = addAccountFor(site, fixture.identityMasterKey, fixture.identityLockKey);
     TransactionStructure transaction = transactionFor(site.issueLink());
 
@@ -275,11 +270,10 @@ void SQRLRequestTest::returningUserLogin() {
 }
 
 void SQRLRequestTest::previousIdentityLogin() {
-    const FixtureIdentity fixture = FixtureIdentity::make(2);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(Scenario::PreviousIdentityKnown);
+    testing::SignedLogin login(2);
+    QVERIFY(login.start(Scenario::PreviousIdentityKnown));
+    const FixtureIdentity& fixture = login.fixture;
+    TestSQRLSite& site = login.site;
     const auto [pidk, account] =
         addAccountFor(site, fixture.previousMasterKey(1), fixture.previousLockKey(1));
     const QString idk = FixtureIdentity::sitePublicKey(fixture.identityMasterKey, "127.0.0.1");
@@ -309,11 +303,10 @@ void SQRLRequestTest::previousIdentityLogin() {
 }
 
 void SQRLRequestTest::questionAnswerIsSent() {
-    const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(Scenario::QuestionWithTwoButtons);
+    testing::SignedLogin login(0);
+    QVERIFY(login.start(Scenario::QuestionWithTwoButtons));
+    const FixtureIdentity& fixture = login.fixture;
+    TestSQRLSite& site = login.site;
     addAccountFor(site, fixture.identityMasterKey, fixture.identityLockKey);
     TransactionStructure transaction = transactionFor(site.issueLink());
 
@@ -335,11 +328,9 @@ void SQRLRequestTest::questionAnswerIsSent() {
 }
 
 void SQRLRequestTest::transientErrorThenRetry() {
-    const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
-    site.setScenario(Scenario::TransientErrorThenSuccess);
+    testing::SignedLogin login(0);
+    QVERIFY(login.start(Scenario::TransientErrorThenSuccess));
+    TestSQRLSite& site = login.site;
     TransactionStructure transaction = transactionFor(site.issueLink());
     const StepResult first = step(Cmd::query, transaction);
     QVERIFY(first.reply);
@@ -356,7 +347,7 @@ void SQRLRequestTest::transientErrorThenRetry() {
 
 void SQRLRequestTest::noiptestReachesSite() {
     const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
+    QVERIFY(testing::SignedLogin::install(fixture));
     for (bool mitmProtection : {true, false}) {
         TestSQRLSite site;
         QVERIFY(site.start());
@@ -376,10 +367,9 @@ void SQRLRequestTest::noiptestReachesSite() {
 }
 
 void SQRLRequestTest::stepFailsBeforePosting() {
-    const FixtureIdentity fixture = FixtureIdentity::make(0);
-    install(fixture);
-    TestSQRLSite site;
-    QVERIFY(site.start());
+    testing::SignedLogin login(0);
+    QVERIFY(login.start());
+    TestSQRLSite& site = login.site;
 
     TransactionStructure empty = transactionFor(site.issueLink());
     empty.nutPile.clear();

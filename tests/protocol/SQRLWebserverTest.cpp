@@ -1,7 +1,8 @@
 #include "protocol/SQRLWebserver.h"
-#include "LoopbackFetch.h"
 #include "platform/net/EmbeddedHttpServer.h"
 #include "platform/runtime/Logger.h"
+#include "support/LoopbackFetch.h"
+#include "support/MainQueue.h"
 
 #include <atomic>
 #include <future>
@@ -170,7 +171,7 @@ void SQRLWebserverTest::transparentGIF() {
     } else {
         QCOMPARE(answer.body, SQRLWebserver::refusalPage().body);
     }
-    QTest::qWait(50);
+    QVERIFY(testing::drainMainQueue());
     QCOMPARE(delegate->count(), std::size_t(0));
 }
 
@@ -231,7 +232,7 @@ void SQRLWebserverTest::failurePages() {
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
     QCOMPARE(answer.body, page);
-    QTest::qWait(50);
+    QVERIFY(testing::drainMainQueue());
     QCOMPARE(delegate->count(), std::size_t(0));
 }
 
@@ -301,7 +302,7 @@ void SQRLWebserverTest::postIsNotHandled() {
     auto pending = fetch(linkPath("sqrl://example.com/sqrl?nut=abc", false), {}, "POST");
     const Answer answer = await(pending);
     QVERIFY(answer.status >= 400);
-    QTest::qWait(50);
+    QVERIFY(testing::drainMainQueue());
     QCOMPARE(delegate->count(), std::size_t(0));
 }
 

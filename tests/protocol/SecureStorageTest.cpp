@@ -1,13 +1,15 @@
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/runtime/Logger.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SecureStorageClientParameter.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
 
 #include <QTest>
 
 using namespace signet;
-using testsite::FixtureIdentity;
+using testing::FixtureIdentity;
 using Cmd = SQRLClientParameter::Cmd;
 using Code = SecureStorage::SecureStoreError::Code;
 
@@ -63,7 +65,8 @@ private:
 };
 
 void SecureStorageTest::initTestCase() {
-    KeychainBackend::setSharedForTesting(std::make_shared<InMemoryKeychain>());
+    registerServices(Resolver::mainContainer());
+    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
 }
 
 void SecureStorageTest::init() {

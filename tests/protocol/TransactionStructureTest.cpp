@@ -2,6 +2,8 @@
 #include "identity/URLQuery.h"
 #include "platform/net/FakeReachabilityProvider.h"
 #include "platform/net/ReachabilityFlags.h"
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/TransactionStructure_p.h"
 
 #include <QTest>
@@ -33,6 +35,7 @@ class TransactionStructureTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { registerServices(Resolver::mainContainer()); }
     void initialState();
     void cancelAddress_data();
     void cancelAddress();

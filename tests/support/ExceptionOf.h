@@ -3,7 +3,7 @@
 #include <exception>
 #include <optional>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // A copy of the error when it is of type E; absent when there is none or it is of another type.
 template <typename E> std::optional<E> exceptionOf(const std::exception_ptr& error) {
@@ -17,4 +17,4 @@ template <typename E> std::optional<E> exceptionOf(const std::exception_ptr& err
     return std::nullopt;
 }
 
-} // namespace signet::testsite
+} // namespace signet::testing

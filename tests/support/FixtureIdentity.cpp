@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sodium.h>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 namespace {
 
@@ -137,4 +137,4 @@ S4Identity FixtureIdentity::identity() const {
     return identity;
 }
 
-} // namespace signet::testsite
+} // namespace signet::testing

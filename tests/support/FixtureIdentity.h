@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // A stored identity made from fixed keys, without any key stretching: the password block is
 // sealed under a fixed developed password, the previous-identities block under the IMK. Tests
@@ -34,4 +34,4 @@ struct FixtureIdentity {
     [[nodiscard]] static std::pair<QByteArray, QByteArray> serverUnlockKeys(const QByteArray& lockKey);
 };
 
-} // namespace signet::testsite
+} // namespace signet::testing

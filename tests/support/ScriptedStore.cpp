@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 ScriptedProductsRequest::ScriptedProductsRequest(QSet<QString> productIdentifiers,
                                                  std::optional<std::vector<StoreProduct>> answer)
@@ -166,4 +166,4 @@ StoreProduct subscriptionProduct(const QString& identifier, const QString& price
     return product;
 }
 
-} // namespace signet::testsite
+} // namespace signet::testing

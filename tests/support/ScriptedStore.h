@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // A products request that answers when the test says so, or at once on start when its store has
 // products to give.
@@ -96,4 +96,4 @@ private:
                                                SubscriptionPeriod period,
                                                const QString& priceLocale = QStringLiteral("en_US"));
 
-} // namespace signet::testsite
+} // namespace signet::testing

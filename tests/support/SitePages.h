@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <thread>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // A site's web pages, served over plain HTTP on loopback so that a browser loads them without a
 // certificate: the login page and the success page, each GET recorded.
@@ -76,4 +76,4 @@ private:
     QStringList gets_;
 };
 
-} // namespace signet::testsite
+} // namespace signet::testing

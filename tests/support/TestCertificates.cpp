@@ -9,7 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 namespace {
 
@@ -124,4 +124,4 @@ const TestCertificates& TestCertificates::shared() {
     return certificates;
 }
 
-} // namespace signet::testsite
+} // namespace signet::testing

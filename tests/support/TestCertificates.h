@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // Certificates made with OpenSSL when a test process first asks for them, kept in memory only.
 // "trusted" is the CA that tests hand to the client; "other" is a second CA that the client
@@ -19,4 +19,4 @@ struct TestCertificates {
     static const TestCertificates& shared();
 };
 
-} // namespace signet::testsite
+} // namespace signet::testing

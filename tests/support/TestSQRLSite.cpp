@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 namespace {
 
@@ -645,4 +645,4 @@ Reply TestSQRLSite::State::answer(int atPort, RecordedRequest& rec, std::unique_
     return sqrlReply(kCommandFailed | kClientFailure | ip, {}, path);
 }
 
-} // namespace signet::testsite
+} // namespace signet::testing

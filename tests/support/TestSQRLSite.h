@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace signet::testsite {
+namespace signet::testing {
 
 // A small SQRL web site for tests: an HTTPS server on 127.0.0.1 (a free port) whose certificate
 // is made at test start (see TestCertificates). It behaves as the client expects of a site:
@@ -176,4 +176,4 @@ private:
     std::unique_ptr<State> d;
 };
 
-} // namespace signet::testsite
+} // namespace signet::testing

@@ -1,6 +1,7 @@
 #include "RecordingViewController.h"
 
 #include "platform/runtime/Logger.h"
+#include "support/MainQueue.h"
 #include "uikit/NavigationController.h"
 #include "uikit/TabBarController.h"
 #include "uikit/Window.h"
@@ -84,9 +85,9 @@ private Q_SLOTS:
         QWidget other;
         other.show();
         other.activateWindow();
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         vc->view()->activateWindow();
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitForWindowActive(vc->view()));
         vc->view()->hide();
         QCOMPARE(*journal,
                  (QStringList{"a.load", "a.willAppear", "a.didAppear", "a.willDisappear", "a.didDisappear"}));
@@ -159,7 +160,7 @@ private Q_SLOTS:
         window.show();
         bool called = false;
         window.rootViewController()->dismiss(false, [&] { called = true; });
-        QTest::qWait(10);
+        QVERIFY(testing::drainMainQueue());
         QVERIFY(!called);
     }
 

@@ -1,25 +1,11 @@
 #include "platform/desktop/BrowserOpener.h"
 
-#include "platform/desktop/SystemBrowserOpener.h"
-#include "platform/runtime/SharedInstance_p.h"
+#include "platform/runtime/Resolver.h"
 
 namespace signet {
 
-namespace {
-
-SharedInstance<BrowserOpener>& installed() {
-    static SharedInstance<BrowserOpener> opener;
-    return opener;
-}
-
-} // namespace
-
 BrowserOpener& BrowserOpener::shared() {
-    return *installed().get<SystemBrowserOpener>();
-}
-
-void BrowserOpener::setSharedForTesting(std::shared_ptr<BrowserOpener> opener) {
-    installed().set(std::move(opener));
+    return *Resolver::resolveGlobal<std::shared_ptr<BrowserOpener>>();
 }
 
 bool BrowserOpener::isWebAddress(const QUrl& url) {

@@ -16,10 +16,8 @@ class BrowserOpener {
 public:
     virtual ~BrowserOpener() = default;
 
-    // The process-wide opener: the system's unless a test installed another.
+    // The process-wide opener, as registered in the container (the system's in the application).
     [[nodiscard]] static BrowserOpener& shared();
-    // Test hook: nullptr restores the system's opener. Not thread safe.
-    static void setSharedForTesting(std::shared_ptr<BrowserOpener> opener);
 
     [[nodiscard]] static bool isWebAddress(const QUrl& url);
 

@@ -1,8 +1,7 @@
 #include "platform/keychain/KeyServices.h"
 
 #include "platform/crypto/EciesCipher.h"
-#include "platform/keychain/SecretServiceKeyServices.h"
-#include "platform/runtime/SharedInstance_p.h"
+#include "platform/runtime/Resolver.h"
 
 #include <algorithm>
 #include <openssl/crypto.h>
@@ -10,11 +9,6 @@
 namespace signet {
 
 namespace {
-
-SharedInstance<KeyServices>& sharedInstance() {
-    static SharedInstance<KeyServices> instance;
-    return instance;
-}
 
 PlatformError statusError(OSStatus status, const QString& description) {
     return PlatformError(PlatformError::kStatusDomain, status,
@@ -72,11 +66,7 @@ bool isPrivate(const KeyReference& key) {
 } // namespace
 
 std::shared_ptr<KeyServices> KeyServices::shared() {
-    return sharedInstance().get<SecretServiceKeyServices>();
-}
-
-void KeyServices::setSharedForTesting(std::shared_ptr<KeyServices> services) {
-    sharedInstance().set(std::move(services));
+    return Resolver::resolveGlobal<std::shared_ptr<KeyServices>>();
 }
 
 std::optional<PlatformError> KeyServices::authorizeUse(const KeyReference& key) {

@@ -85,10 +85,8 @@ public:
     [[nodiscard]] virtual std::optional<QByteArray>
     copyExternalRepresentation(const KeyReference& key, std::optional<PlatformError>* error);
 
-    // The process-wide services: keys in the Secret Service unless a test replaced them.
+    // The process-wide services, as registered in the container (the Secret Service in the application).
     [[nodiscard]] static std::shared_ptr<KeyServices> shared();
-    // Test hook: nullptr restores the Secret Service.
-    static void setSharedForTesting(std::shared_ptr<KeyServices> services);
 
 protected:
     // Checks the person's presence when the key asks for it; nothing when the key may be used.

@@ -1,25 +1,11 @@
 #include "platform/keychain/KeychainBackend.h"
 
-#include "platform/keychain/SecretServiceKeychain.h"
-#include "platform/runtime/SharedInstance_p.h"
+#include "platform/runtime/Resolver.h"
 
 namespace signet {
 
-namespace {
-
-SharedInstance<KeychainBackend>& sharedInstance() {
-    static SharedInstance<KeychainBackend> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<KeychainBackend> KeychainBackend::shared() {
-    return sharedInstance().get<SecretServiceKeychain>();
-}
-
-void KeychainBackend::setSharedForTesting(std::shared_ptr<KeychainBackend> backend) {
-    sharedInstance().set(std::move(backend));
+    return Resolver::resolveGlobal<std::shared_ptr<KeychainBackend>>();
 }
 
 } // namespace signet

@@ -39,10 +39,8 @@ public:
     // Removes the item of the service and account; a missing item is no error.
     virtual void remove(const QString& service, const QString& account) = 0;
 
-    // The process-wide store: the Secret Service unless a test replaced it.
+    // The process-wide store, as registered in the container (the Secret Service in the application).
     [[nodiscard]] static std::shared_ptr<KeychainBackend> shared();
-    // Test hook: nullptr restores the Secret Service. Call before the store is first used.
-    static void setSharedForTesting(std::shared_ptr<KeychainBackend> backend);
 };
 
 } // namespace signet

@@ -22,10 +22,8 @@ public:
     // Blocks until the person answers; prompt is the reason shown to them.
     [[nodiscard]] virtual PresenceAnswer requestPresence(const QString& prompt) = 0;
 
-    // The process-wide authority: polkit unless a test replaced it.
+    // The process-wide authority, as registered in the container (polkit in the application).
     [[nodiscard]] static std::shared_ptr<UserPresence> shared();
-    // Test hook: nullptr restores polkit.
-    static void setSharedForTesting(std::shared_ptr<UserPresence> presence);
 };
 
 } // namespace signet

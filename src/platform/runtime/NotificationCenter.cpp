@@ -126,6 +126,13 @@ NotificationObservation NotificationCenter::addObserver(const QString& name, Obs
     return NotificationObservation(this, d, id);
 }
 
+std::size_t NotificationCenter::observerCount(const QString& name) const {
+    std::lock_guard lock(d->mutex);
+    return static_cast<std::size_t>(
+        std::count_if(d->registrations.begin(), d->registrations.end(),
+                      [&name](const auto& entry) { return entry.second->name == name; }));
+}
+
 void NotificationCenter::post(const QString& name, std::any object) {
     const Notification notification{name, std::move(object)};
     std::vector<std::shared_ptr<Registration>> targets;

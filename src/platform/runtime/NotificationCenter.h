@@ -62,6 +62,8 @@ public:
     [[nodiscard]] NotificationObservation addObserver(const QString& name, Observer observer,
                                                       DispatchQueue* queue = nullptr);
     void post(const QString& name, std::any object = {});
+    // How many observers are registered under exactly this name.
+    [[nodiscard]] std::size_t observerCount(const QString& name) const;
 
 private:
     friend class NotificationObservation;

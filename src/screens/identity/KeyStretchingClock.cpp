@@ -1,6 +1,6 @@
 #include "screens/identity/KeyStretchingClock.h"
 
-#include "shared/Resolver.h"
+#include "platform/runtime/Resolver.h"
 
 namespace signet {
 

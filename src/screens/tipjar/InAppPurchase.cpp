@@ -2,12 +2,12 @@
 
 #include "app/PropertyList.h"
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/Resolver.h"
 #include "platform/store/LinuxStore.h"
 #include "platform/store/Payment.h"
 #include "platform/store/PaymentQueue.h"
 #include "platform/store/Store.h"
 #include "platform/store/StoreError.h"
-#include "shared/Resolver.h"
 
 #include <cmath>
 #include <QFile>

@@ -2,6 +2,8 @@
 #include "platform/keychain/KeyAttributes.h"
 #include "platform/presence/AuthenticationContext.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "platform/runtime/PlatformServices.h"
+#include "support/TestServices.h"
 
 #include <QtTest>
 #include <QUuid>
@@ -44,6 +46,7 @@ class SecretServiceKeyServicesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { registerPlatformServices(Resolver::mainContainer()); }
     void init();
     void cleanup();
     void storesFindsAndRemovesKeys();
@@ -64,7 +67,7 @@ private:
 void SecretServiceKeyServicesTest::init() {
     label_ = QStringLiteral("test.%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     presence_ = std::make_shared<ScriptedUserPresence>();
-    UserPresence::setSharedForTesting(presence_);
+    testing::useService<UserPresence>(presence_);
 }
 
 void SecretServiceKeyServicesTest::cleanup() {
@@ -72,7 +75,7 @@ void SecretServiceKeyServicesTest::cleanup() {
         (void)services_.remove(keyQuery(keyClass, label_));
         (void)services_.remove(keyQuery(keyClass, label_ + QStringLiteral(".pub")));
     }
-    UserPresence::setSharedForTesting(nullptr);
+    registerPlatformServices(Resolver::mainContainer());
 }
 
 void SecretServiceKeyServicesTest::storesFindsAndRemovesKeys() {

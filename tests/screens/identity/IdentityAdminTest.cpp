@@ -2,6 +2,8 @@
 
 #include "app/ZyTextView.h"
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/identity/AspectFitImageView.h"
 #include "screens/identity/BackupIdentityAsPDF.h"
 #include "screens/identity/BackupIdentityAsText.h"
@@ -109,6 +111,7 @@ class IdentityAdminTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { registerServices(Resolver::mainContainer()); }
     void init();
     void tabsInOrder();
     void everyOptionsControlIsReachableInASmallWindow();

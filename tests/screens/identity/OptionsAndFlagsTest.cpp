@@ -1,6 +1,8 @@
 #include "AdminScreensTestSupport.h"
 
 #include "app/Theme.h"
+#include "platform/runtime/Resolver.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
 #include "screens/identity/Stepper.h"
 #include "shared/LocalizedTexts.h"
@@ -56,6 +58,7 @@ class OptionsAndFlagsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { registerServices(Resolver::mainContainer()); }
     void init();
     void showsTheStoredSettings();
     void showsDefaultsWithoutIdentity();

@@ -7,6 +7,7 @@
 #include "platform/desktop/FakeBrowserOpener.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
 #include "screens/identity/NewIDCoordinator.h"
@@ -19,6 +20,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/ProcessConstants.h"
+#include "support/TestServices.h"
 #include "uikit/AlertController.h"
 #include "uikit/Window.h"
 
@@ -66,9 +68,10 @@ class NewIDChooserTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        KeychainBackend::setSharedForTesting(keychain);
-        UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
-        BrowserOpener::setSharedForTesting(browser);
+        registerServices(Resolver::mainContainer());
+        testing::useService<KeychainBackend>(keychain);
+        testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
+        testing::useService<BrowserOpener>(browser);
         registerScreenScenes();
     }
     void init() {

@@ -7,8 +7,8 @@
 #include "app/Onboarding.h"
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
-#include "keeping/KeepingTestSupport.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/URLComponents.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
@@ -18,6 +18,7 @@
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "support/KeepingTestSupport.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Window.h"
 
@@ -25,7 +26,7 @@
 
 using namespace signet;
 using namespace signet::testing;
-using testsite::TestSQRLSite;
+using testing::TestSQRLSite;
 
 namespace {
 
@@ -68,6 +69,7 @@ class NewIdentityRoadTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        registerServices(Resolver::mainContainer());
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::biometricDataAccount,
                         InsecureStorage::biometricKeyAccount});
         SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());

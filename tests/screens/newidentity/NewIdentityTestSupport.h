@@ -2,10 +2,10 @@
 
 #include "app/ZyCoordinator.h"
 #include "identity/EnScrypt.h"
+#include "platform/runtime/Resolver.h"
 #include "platform/runtime/UserDefaults.h"
 #include "screens/identity/KeyStretchingClock.h"
 #include "screens/identity/PassType2RecordForward.h"
-#include "shared/Resolver.h"
 #include "uikit/NavigationController.h"
 
 #include <atomic>
@@ -26,20 +26,21 @@ inline EnScrypt::Clock fastStretchingClock() {
     };
 }
 
-// Makes the new-identity screens stretch with the fast clock while it lives.
+// Makes the new-identity screens stretch with the fast clock while it lives. The clock goes into the
+// process's container like every other service; afterwards an empty registration brings back the
+// screens' own clock.
 class FastStretching {
 public:
     FastStretching() {
-        container_.registerService<EnScrypt::Clock>([] { return fastStretchingClock(); },
-                                                    kKeyStretchingClockName);
-        Resolver::setRootContainer(&container_);
+        Resolver::mainContainer().registerService<EnScrypt::Clock>([] { return fastStretchingClock(); },
+                                                                   kKeyStretchingClockName);
     }
-    ~FastStretching() { Resolver::setRootContainer(nullptr); }
+    ~FastStretching() {
+        Resolver::mainContainer().registerService<EnScrypt::Clock>(
+            [] { return std::optional<EnScrypt::Clock>(); }, kKeyStretchingClockName);
+    }
     FastStretching(const FastStretching&) = delete;
     FastStretching& operator=(const FastStretching&) = delete;
-
-private:
-    Resolver container_;
 };
 
 // Standard user defaults in a fresh file of their own while it lives.

@@ -5,11 +5,13 @@
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
+#include "protocol/CompositionRoot.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
 #include "screens/identity/NewIDCoordinator.h"
 #include "screens/identity/SetIDPasswordView.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
+#include "support/TestServices.h"
 #include "uikit/AlertController.h"
 #include "uikit/Window.h"
 
@@ -81,8 +83,9 @@ class SetIDPasswordTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        KeychainBackend::setSharedForTesting(keychain);
-        UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+        registerServices(Resolver::mainContainer());
+        testing::useService<KeychainBackend>(keychain);
+        testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
         QVERIFY(Client::shared().insecureStorage().identities().empty());
     }
 

@@ -13,11 +13,14 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
 #include "protocol/AuthenticateModelError.h"
+#include "protocol/CompositionRoot.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "protocol/TransactionStructure_p.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
@@ -35,8 +38,8 @@
 
 using namespace signet;
 using namespace signet::testing;
-using testsite::FixtureIdentity;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 using Scenario = TestSQRLSite::Scenario;
 using Kind = TransactionState::Kind;
 
@@ -142,6 +145,7 @@ private:
 };
 
 void AuthenticateViewControllerTest::initTestCase() {
+    registerServices(Resolver::mainContainer());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
@@ -154,9 +158,9 @@ void AuthenticateViewControllerTest::initTestCase() {
 
 void AuthenticateViewControllerTest::init() {
     presence_ = std::make_shared<ScriptedUserPresence>(false);
-    UserPresence::setSharedForTesting(presence_);
+    testing::useService<UserPresence>(presence_);
     opener_ = std::make_shared<FakeBrowserOpener>();
-    BrowserOpener::setSharedForTesting(opener_);
+    testing::useService<BrowserOpener>(opener_);
     site_ = std::make_unique<TestSQRLSite>();
     QVERIFY(site_->start());
     Client::shared().setInsecureStorage(InsecureStorage::empty());

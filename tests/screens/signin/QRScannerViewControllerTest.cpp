@@ -9,11 +9,13 @@
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLWebserver.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/NavigationItem.h"
 #include "uikit/StackView.h"
@@ -22,7 +24,7 @@
 
 using namespace signet;
 using namespace signet::testing;
-using testsite::FixtureIdentity;
+using testing::FixtureIdentity;
 using Code = QRScannerViewController::ScannedCode;
 
 Q_DECLARE_METATYPE(std::vector<signet::QRScannerViewController::ScannedCode>)
@@ -68,9 +70,10 @@ private:
 };
 
 void QRScannerViewControllerTest::initTestCase() {
+    registerServices(Resolver::mainContainer());
     keychain_ = std::make_shared<InMemoryKeychain>();
-    KeychainBackend::setSharedForTesting(keychain_);
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+    testing::useService<KeychainBackend>(keychain_);
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::OcelotViewController::setDefaultCameraBackend(

@@ -15,11 +15,13 @@
 #include "platform/runtime/Bundle.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
 #include "scanner/OcelotViewController.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/RescueCodeReminder.h"
 #include "screens/signin/SelfDismissingNagViewController.h"
+#include "support/TestServices.h"
 #include "uikit/SceneRegistry.h"
 
 #include <limits>
@@ -28,7 +30,7 @@
 using namespace signet;
 using namespace signet::testing;
 using namespace signet::EllipticCurveKeyPair;
-using testsite::FixtureIdentity;
+using testing::FixtureIdentity;
 
 namespace {
 
@@ -69,6 +71,7 @@ private:
 };
 
 void RescueCodeReminderTest::initTestCase() {
+    registerServices(Resolver::mainContainer());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::OcelotViewController::setDefaultCameraBackend(
@@ -80,7 +83,7 @@ void RescueCodeReminderTest::initTestCase() {
 
 void RescueCodeReminderTest::init() {
     presence_ = std::make_shared<ScriptedUserPresence>(true);
-    UserPresence::setSharedForTesting(presence_);
+    testing::useService<UserPresence>(presence_);
     forgetRescueCode();
 }
 

@@ -22,7 +22,7 @@ namespace signet::testing {
 
 // The fixture identity with its password block sealed again, so that the password opens it after
 // the given number of EnScrypt iterations (one is fast; more make the check last).
-inline S4Identity passwordIdentity(const testsite::FixtureIdentity& fixture, const QString& password,
+inline S4Identity passwordIdentity(const testing::FixtureIdentity& fixture, const QString& password,
                                    int iterations = 1) {
     S4Identity identity = fixture.identity();
     S4Type1Record& block = *identity.type1Record;

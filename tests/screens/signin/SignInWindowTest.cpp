@@ -11,6 +11,8 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/UserDefaults.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/CompositionRoot.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "scanner/FakeCameraBackend.h"
 #include "scanner/QrImages.h"
 #include "scanner/ScriptedCameraAuthorization.h"
@@ -19,6 +21,7 @@
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/Reachability.h"
 #include "support/SitePages.h"
+#include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
 
@@ -30,9 +33,9 @@
 
 using namespace signet;
 using namespace signet::testing;
-using testsite::FixtureIdentity;
-using testsite::SitePages;
-using testsite::TestSQRLSite;
+using testing::FixtureIdentity;
+using testing::SitePages;
+using testing::TestSQRLSite;
 using Kind = TransactionState::Kind;
 
 namespace {
@@ -85,7 +88,8 @@ private:
 };
 
 void SignInWindowTest::initTestCase() {
-    UserPresence::setSharedForTesting(std::make_shared<ScriptedUserPresence>(false));
+    registerServices(Resolver::mainContainer());
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerShellScenes();
     registerScreenScenes();
@@ -93,7 +97,7 @@ void SignInWindowTest::initTestCase() {
 
 void SignInWindowTest::init() {
     opener_ = std::make_shared<FakeBrowserOpener>();
-    BrowserOpener::setSharedForTesting(opener_);
+    testing::useService<BrowserOpener>(opener_);
     site_ = std::make_unique<TestSQRLSite>();
     QVERIFY(site_->start());
     site_->setScenario(TestSQRLSite::Scenario::NewUser);

@@ -11,9 +11,9 @@
 #include <QTest>
 
 using namespace signet;
-using testsite::exceptionOf;
-using testsite::ScriptedPaymentQueue;
-using testsite::ScriptedStore;
+using testing::exceptionOf;
+using testing::ScriptedPaymentQueue;
+using testing::ScriptedStore;
 using State = PaymentTransactionState;
 using Code = InAppPurchaseError::Code;
 
@@ -174,7 +174,7 @@ void InAppPurchaseTest::productsAnswer() {
     // The store's order, not the file's.
     for (int i = 0; i < productCount; ++i)
         products.push_back(
-            testsite::oneTimeProduct(QStringLiteral("tip.%1").arg(QChar('b' - i)), QStringLiteral("1")));
+            testing::oneTimeProduct(QStringLiteral("tip.%1").arg(QChar('b' - i)), QStringLiteral("1")));
 
     std::vector<InAppPurchase::ProductsResult> answers;
     f.adaptor->fetchProducts([&](const InAppPurchase::ProductsResult& result) { answers.push_back(result); });
@@ -204,7 +204,7 @@ void InAppPurchaseTest::eachFetchGetsItsOwnAnswer() {
 
     requests.at(0)->fail(networkError());
     QCOMPARE(got, QStringList{QStringLiteral("first 1")});
-    requests.at(1)->respond({testsite::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1"))});
+    requests.at(1)->respond({testing::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1"))});
     QCOMPARE(got, (QStringList{QStringLiteral("first 1"), QStringLiteral("second 0")}));
 }
 
@@ -242,7 +242,7 @@ void InAppPurchaseTest::purchaseOutcome() {
     QFETCH(bool, finished);
     Fixture f;
     std::optional<InAppPurchase::BuyResult> result;
-    f.adaptor->purchase(testsite::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("0.99")),
+    f.adaptor->purchase(testing::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("0.99")),
                         [&](const InAppPurchase::BuyResult& r) { result = r; });
     QCOMPARE(f.queue().payments().size(), std::size_t(1));
     const Payment payment = f.queue().payments().front();
@@ -260,7 +260,7 @@ void InAppPurchaseTest::anOutcomeInsideAddIsNotLost() {
     Fixture f;
     f.queue().answerPaymentsAtOnce(State::Purchased);
     std::optional<InAppPurchase::BuyResult> result;
-    f.adaptor->purchase(testsite::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("0.99")),
+    f.adaptor->purchase(testing::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("0.99")),
                         [&](const InAppPurchase::BuyResult& r) { result = r; });
     QCOMPARE(outcomeText(result), QStringLiteral("true"));
 }
@@ -273,8 +273,8 @@ void InAppPurchaseTest::outcomesReachTheirOwnRequest() {
             got << who + QLatin1Char(' ') + outcomeText(r);
         };
     };
-    f.adaptor->purchase(testsite::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1")), record("a"));
-    f.adaptor->purchase(testsite::oneTimeProduct(QStringLiteral("tip.b"), QStringLiteral("2")), record("b"));
+    f.adaptor->purchase(testing::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1")), record("a"));
+    f.adaptor->purchase(testing::oneTimeProduct(QStringLiteral("tip.b"), QStringLiteral("2")), record("b"));
     f.adaptor->restorePurchases(record("restore"));
     const auto payments = f.queue().payments();
 
@@ -289,7 +289,7 @@ void InAppPurchaseTest::outcomesReachTheirOwnRequest() {
 void InAppPurchaseTest::aPurchaseFromAnEarlierRunIsOnlyFinished() {
     Fixture f;
     std::optional<InAppPurchase::BuyResult> result;
-    f.adaptor->purchase(testsite::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1")),
+    f.adaptor->purchase(testing::oneTimeProduct(QStringLiteral("tip.a"), QStringLiteral("1")),
                         [&](const InAppPurchase::BuyResult& r) { result = r; });
     const Payment earlier(QStringLiteral("tip.a"), 0);
     f.queue().deliver({ScriptedPaymentQueue::transaction(earlier, State::Purchased)});
@@ -375,7 +375,7 @@ void InAppPurchaseTest::priceText() {
     QFETCH(QString, price);
     QFETCH(QString, locale);
     QFETCH(std::optional<QString>, text);
-    QCOMPARE(InAppPurchase::priceText(testsite::oneTimeProduct(QStringLiteral("tip"), price, locale)), text);
+    QCOMPARE(InAppPurchase::priceText(testing::oneTimeProduct(QStringLiteral("tip"), price, locale)), text);
 }
 
 void InAppPurchaseTest::period_data() {
@@ -403,8 +403,8 @@ void InAppPurchaseTest::period() {
 
 void InAppPurchaseTest::anUnknownPeriodUnitCountsAsDay() {
     QTest::ignoreMessage(QtDebugMsg, "Unknown period unit");
-    StoreProduct product = testsite::subscriptionProduct(QStringLiteral("tip.m"), QStringLiteral("1"),
-                                                         SubscriptionPeriod{2, SubscriptionPeriodUnit(9)});
+    StoreProduct product = testing::subscriptionProduct(QStringLiteral("tip.m"), QStringLiteral("1"),
+                                                        SubscriptionPeriod{2, SubscriptionPeriodUnit(9)});
     QCOMPARE(TipJarModel::Product::from(product).subscriptionPeriod, QStringLiteral("2 days"));
 }
 

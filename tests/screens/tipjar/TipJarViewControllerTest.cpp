@@ -3,6 +3,7 @@
 #include "scanner/StdoutCapture.h"
 
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/Resolver.h"
 #include "platform/store/StoreError.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/QRScannerViewController.h"
@@ -12,7 +13,6 @@
 #include "screens/tipjar/TipJarView.h"
 #include "screens/tipjar/TipJarViewController.h"
 #include "screens/tipjar/TipJarViewModel.h"
-#include "shared/Resolver.h"
 #include "support/ScriptedStore.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/NavigationController.h"
@@ -27,10 +27,10 @@
 #include <thread>
 
 using namespace signet;
-using testsite::oneTimeProduct;
-using testsite::ScriptedPaymentQueue;
-using testsite::ScriptedStore;
-using testsite::subscriptionProduct;
+using testing::oneTimeProduct;
+using testing::ScriptedPaymentQueue;
+using testing::ScriptedStore;
+using testing::subscriptionProduct;
 
 Q_DECLARE_METATYPE(std::vector<signet::StoreProduct>)
 

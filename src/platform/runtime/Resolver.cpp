@@ -1,6 +1,6 @@
-#include "shared/Resolver.h"
+#include "platform/runtime/Resolver.h"
 
-#include "shared/ResolverRegistering.h"
+#include "platform/runtime/ResolverRegistering.h"
 
 #include <atomic>
 #include <cstdio>
@@ -95,21 +95,24 @@ void Resolver::runRegistrationHandler() {
 
 void Resolver::file(ResolverTypeKey key, const std::optional<QString>& name,
                     std::shared_ptr<ResolverRegistration> entry) {
+    std::lock_guard lock(registrationsMutex_);
     auto& named = registrations_[key];
     if (named.isEmpty())
         named.reserve(32);
     named.insert(name.value_or(QString::fromLatin1(NONAME)), std::move(entry));
 }
 
-ResolverRegistration* Resolver::lookup(ResolverTypeKey key, const std::optional<QString>& name) {
+std::shared_ptr<ResolverRegistration> Resolver::lookup(ResolverTypeKey key,
+                                                       const std::optional<QString>& name) {
     runRegistrationHandler();
     for (Resolver* container = this; container; container = container->parent_.get()) {
+        std::lock_guard lock(container->registrationsMutex_);
         auto it = container->registrations_.find(key);
         if (it == container->registrations_.end())
             continue;
         // A container with any registration of the type answers alone; its parent is not asked.
         auto entry = it->second.constFind(name.value_or(QString::fromLatin1(NONAME)));
-        return entry == it->second.constEnd() ? nullptr : entry->get();
+        return entry == it->second.constEnd() ? nullptr : *entry;
     }
     return nullptr;
 }

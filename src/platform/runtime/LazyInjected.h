@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/Resolver.h"
+#include "platform/runtime/Resolver.h"
 
 namespace signet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/ResolverRegistration.h"
+#include "platform/runtime/ResolverRegistration.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/ResolverScope.h"
+#include "platform/runtime/ResolverScope.h"
 
 #include <mutex>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "shared/Resolver.h"
-#include "shared/Injected.h"
-#include "shared/LazyInjected.h"
-#include "shared/ResolverRegistering.h"
-#include "shared/ResolverScopeCache.h"
+#include "platform/runtime/Resolver.h"
+#include "platform/runtime/Injected.h"
+#include "platform/runtime/LazyInjected.h"
+#include "platform/runtime/ResolverRegistering.h"
+#include "platform/runtime/ResolverScopeCache.h"
 
 #include <QProcess>
 #include <QTest>

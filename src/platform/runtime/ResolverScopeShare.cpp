@@ -1,6 +1,6 @@
-#include "shared/ResolverScopeShare.h"
+#include "platform/runtime/ResolverScopeShare.h"
 
-#include "shared/ResolverRegistration.h"
+#include "platform/runtime/ResolverRegistration.h"
 
 namespace signet {
 

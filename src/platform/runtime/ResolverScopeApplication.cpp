@@ -1,6 +1,6 @@
-#include "shared/ResolverScopeApplication.h"
+#include "platform/runtime/ResolverScopeApplication.h"
 
-#include "shared/ResolverRegistration.h"
+#include "platform/runtime/ResolverRegistration.h"
 
 namespace signet {
 

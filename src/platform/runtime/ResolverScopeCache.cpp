@@ -1,4 +1,4 @@
-#include "shared/ResolverScopeCache.h"
+#include "platform/runtime/ResolverScopeCache.h"
 
 namespace signet {
 

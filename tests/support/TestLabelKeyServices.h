@@ -3,6 +3,7 @@
 #include "platform/keychain/KeyAttributes.h"
 #include "platform/keychain/KeyServices.h"
 #include "platform/keychain/SecretServiceKeyServices.h"
+#include "support/TestServices.h"
 
 #include <memory>
 
@@ -15,10 +16,10 @@ class TestLabelKeyServices final : public KeyServices {
 public:
     [[nodiscard]] static QString renamed(const QString& label) { return label + QStringLiteral(".tests"); }
 
-    // Makes one and installs it as the process-wide key services.
+    // Makes one and registers it as the process-wide key services.
     [[nodiscard]] static std::shared_ptr<TestLabelKeyServices> install() {
         auto services = std::make_shared<TestLabelKeyServices>();
-        KeyServices::setSharedForTesting(services);
+        useService<KeyServices>(services);
         return services;
     }
 

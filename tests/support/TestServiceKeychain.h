@@ -3,6 +3,7 @@
 #include "keeping/ZyKeychain.h"
 #include "platform/keychain/KeychainBackend.h"
 #include "platform/keychain/SecretServiceKeychain.h"
+#include "support/TestServices.h"
 
 #include <memory>
 #include <mutex>
@@ -20,10 +21,10 @@ public:
         return ZyKeychain::bundleIdentifier() + QStringLiteral(".tests");
     }
 
-    // Makes one and installs it as the process-wide store.
+    // Makes one and registers it as the process-wide store.
     [[nodiscard]] static std::shared_ptr<TestServiceKeychain> install() {
         auto keychain = std::make_shared<TestServiceKeychain>();
-        KeychainBackend::setSharedForTesting(keychain);
+        useService<KeychainBackend>(keychain);
         return keychain;
     }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "shared/ResolverOptions.h"
-#include "shared/ResolverScope.h"
+#include "platform/runtime/ResolverOptions.h"
+#include "platform/runtime/ResolverScope.h"
 
 #include <any>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <QHash>
 #include <QString>
@@ -15,8 +16,8 @@
 namespace signet {
 
 // A container that hands out services by type and optional name, made by factories registered
-// beforehand, each with a lifetime scope. A container may fall back on a parent. All registering
-// must be done before resolving starts on other threads.
+// beforehand, each with a lifetime scope. A container may fall back on a parent. Registering and
+// resolving may happen on any thread; a registration replaces the one filed under its type and name.
 class Resolver {
 public:
     // The name a registration without a name is filed under.
@@ -69,11 +70,13 @@ private:
     void file(ResolverTypeKey key, const std::optional<QString>& name,
               std::shared_ptr<ResolverRegistration> entry);
     // The registration for (key, name) here, or in the parent when there is none for key here.
-    [[nodiscard]] ResolverRegistration* lookup(ResolverTypeKey key, const std::optional<QString>& name);
+    [[nodiscard]] std::shared_ptr<ResolverRegistration> lookup(ResolverTypeKey key,
+                                                               const std::optional<QString>& name);
     [[noreturn]] static void failResolve(const std::type_info& type, const std::optional<QString>& name);
     static void runRegistrationHandler();
 
     std::unique_ptr<Resolver> parent_;
+    mutable std::mutex registrationsMutex_;
     std::unordered_map<ResolverTypeKey, QHash<QString, std::shared_ptr<ResolverRegistration>>> registrations_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -101,7 +104,9 @@ ResolverOptions<T>& Resolver::registerService(F factory, const std::optional<QSt
 
 template <class T>
 std::optional<T> Resolver::optional(const std::optional<QString>& name, const std::any& args) {
-    auto* registration = dynamic_cast<ResolverOptions<T>*>(lookup(resolverTypeKey<T>(), name));
+    // Held for the whole resolution, so a registration replaced meanwhile stays alive.
+    const std::shared_ptr<ResolverRegistration> entry = lookup(resolverTypeKey<T>(), name);
+    auto* registration = dynamic_cast<ResolverOptions<T>*>(entry.get());
     if (!registration)
         return std::nullopt;
     auto service = registration->scope()->resolve(*registration, *this, args);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/ResolverScopeApplication.h"
+#include "platform/runtime/ResolverScopeApplication.h"
 
 namespace signet {
 

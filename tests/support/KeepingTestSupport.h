@@ -4,7 +4,7 @@
 #include "identity/S4Type1Record.h"
 #include "keeping/ZyKeychain.h"
 #include "platform/keychain/KeychainItemStore.h"
-#include "TestServiceKeychain.h"
+#include "support/TestServiceKeychain.h"
 
 #include <chrono>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "shared/ResolverScope.h"
+#include "platform/runtime/ResolverScope.h"
 
-#include "shared/ResolverScopeApplication.h"
-#include "shared/ResolverScopeCache.h"
-#include "shared/ResolverScopeGraph.h"
-#include "shared/ResolverScopeShare.h"
-#include "shared/ResolverScopeUnique.h"
+#include "platform/runtime/ResolverScopeApplication.h"
+#include "platform/runtime/ResolverScopeCache.h"
+#include "platform/runtime/ResolverScopeGraph.h"
+#include "platform/runtime/ResolverScopeShare.h"
+#include "platform/runtime/ResolverScopeUnique.h"
 
 namespace signet {
 

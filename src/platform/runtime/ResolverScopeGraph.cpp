@@ -1,6 +1,6 @@
-#include "shared/ResolverScopeGraph.h"
+#include "platform/runtime/ResolverScopeGraph.h"
 
-#include "shared/ResolverRegistration.h"
+#include "platform/runtime/ResolverRegistration.h"
 
 namespace signet {
 

@@ -1,6 +1,6 @@
-#include "shared/ResolverScopeUnique.h"
+#include "platform/runtime/ResolverScopeUnique.h"
 
-#include "shared/ResolverRegistration.h"
+#include "platform/runtime/ResolverRegistration.h"
 
 namespace signet {
 
