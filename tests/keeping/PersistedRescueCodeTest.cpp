@@ -75,7 +75,6 @@ void PersistedRescueCodeTest::initTestCase() {
 
 void PersistedRescueCodeTest::cleanupTestCase() {
     keychain_->removeWritten();
-    KeyServices::setSharedForTesting(nullptr);
 }
 
 void PersistedRescueCodeTest::init() {
@@ -88,7 +87,6 @@ void PersistedRescueCodeTest::init() {
 void PersistedRescueCodeTest::cleanup() {
     itemStore().remove(PersistedRescueCode::kAccount);
     PersistedRescueCode::makeKeyPairManager().deleteKeyPair();
-    registerPlatformServices(Resolver::mainContainer());
 }
 
 void PersistedRescueCodeTest::keepCode(const QString& code) {
