@@ -9,6 +9,7 @@
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/tipjar/InAppPurchase.h"
 #include "shared/LogCategories.h"
 #include "uikit/Window.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     signet::registerServices(signet::Resolver::mainContainer());
+    signet::registerScreenServices(signet::Resolver::mainContainer());
     QApplication::setApplicationName(QStringLiteral("Signet"));
     QApplication::setDesktopFileName(QStringLiteral("signet"));
     const QStringList arguments = QApplication::arguments();

@@ -5,6 +5,7 @@
 #include "platform/keychain/SecretServiceKeyServices.h"
 #include "platform/presence/PolkitUserPresence.h"
 #include "platform/runtime/ServiceRegistration.h"
+#include "platform/store/LinuxStore.h"
 
 namespace signet {
 
@@ -13,6 +14,7 @@ void registerPlatformServices(Resolver& container) {
     registerSingle<KeyServices>(container, [] { return std::make_shared<SecretServiceKeyServices>(); });
     registerSingle<UserPresence>(container, [] { return std::make_shared<PolkitUserPresence>(); });
     registerSingle<BrowserOpener>(container, [] { return std::make_shared<SystemBrowserOpener>(); });
+    registerSingle<Store>(container, [] { return std::make_shared<LinuxStore>(); });
 }
 
 } // namespace signet

@@ -48,8 +48,8 @@ public:
     // The bundle must outlive the adaptor.
     [[nodiscard]] static std::shared_ptr<InAppPurchase> make(std::shared_ptr<Store> store,
                                                              const Bundle& resources, Print print = {});
-    // The process's adaptor: the one registered in the service container, else one over the
-    // Linux store, made on first use and kept until exit.
+    // The process's adaptor, as the service container gives it; a program that registered none
+    // gets one over the Linux store, made on first use and kept until exit.
     [[nodiscard]] static std::shared_ptr<InAppPurchase> shared();
 
     InAppPurchase(Passkey, std::shared_ptr<Store> store, const Bundle& resources, Print print);

@@ -3,9 +3,11 @@
 #include "scanner/StdoutCapture.h"
 
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/PlatformServices.h"
 #include "platform/runtime/Resolver.h"
 #include "platform/store/StoreError.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/tipjar/IAPButton.h"
 #include "screens/tipjar/IAPDisabledView.h"
@@ -22,6 +24,7 @@
 #include "uikit/Window.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <thread>
@@ -290,7 +293,15 @@ void TipJarViewControllerTest::reopeningMakesANewViewModelAndRequest() {
 }
 
 void TipJarViewControllerTest::theLinuxStoreShowsTheDisabledView() {
-    // No adaptor registered: the process's own, over the Linux store.
+    // The registrations the application makes.
+    Resolver container;
+    registerPlatformServices(container);
+    registerScreenServices(container);
+    Resolver::setRootContainer(&container);
+    const auto restore = qScopeGuard([] { Resolver::setRootContainer(nullptr); });
+    const auto registered = container.optional<std::shared_ptr<InAppPurchase>>();
+    QVERIFY(registered && *registered);
+    QCOMPARE(InAppPurchase::shared(), *registered);
     Stack stack;
     TipJarViewController* controller = stack.pushTipJar();
     QVERIFY(controller);
