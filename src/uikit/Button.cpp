@@ -1,9 +1,18 @@
 #include "uikit/Button.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 namespace signet {
+
+namespace {
+
+constexpr qreal kSmallestTitleScale = 0.6;
+
+} // namespace
 
 Button::Button(QWidget* parent)
     : QAbstractButton(parent) {
@@ -85,6 +94,27 @@ QSize Button::minimumSizeHint() const {
     return QSize(0, sizeHint().height());
 }
 
+QRectF Button::contentRect() const {
+    return QRectF(rect()).adjusted(contentInsets_.left, contentInsets_.top, -contentInsets_.right,
+                                   -contentInsets_.bottom);
+}
+
+QFont Button::titleDrawingFont() const {
+    QFont drawn = font();
+    const qreal room = contentRect().width();
+    const qreal wide = QFontMetricsF(drawn).horizontalAdvance(currentTitle());
+    if (wide <= room || room <= 0)
+        return drawn;
+    // Smaller down to a floor that stays readable; past it the title is elided instead.
+    const qreal points = drawn.pointSizeF() > 0 ? drawn.pointSizeF() : drawn.pixelSize();
+    const qreal fitted = std::max(points * kSmallestTitleScale, std::floor(points * room / wide * 2) / 2);
+    if (drawn.pointSizeF() > 0)
+        drawn.setPointSizeF(fitted);
+    else
+        drawn.setPixelSize(std::max(1, qFloor(fitted)));
+    return drawn;
+}
+
 void Button::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ControlState state = currentState();
@@ -101,10 +131,11 @@ void Button::paintEvent(QPaintEvent*) {
     if (state == ControlState::Disabled && !titleColors_.contains(ControlState::Disabled))
         color.setAlphaF(color.alphaF() * 0.45);
     painter.setPen(color);
-    painter.setFont(font());
-    const QRectF content = QRectF(rect()).adjusted(contentInsets_.left, contentInsets_.top,
-                                                   -contentInsets_.right, -contentInsets_.bottom);
-    painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, title(state));
+    const QFont drawn = titleDrawingFont();
+    painter.setFont(drawn);
+    const QRectF content = contentRect();
+    const QString text = QFontMetricsF(drawn).elidedText(title(state), Qt::ElideRight, content.width());
+    painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
 } // namespace signet

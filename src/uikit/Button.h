@@ -43,6 +43,10 @@ public:
 
     [[nodiscard]] ControlState currentState() const;
 
+    // The font the current title is drawn in: the button's own, made smaller when the title would
+    // not fit the button's width otherwise.
+    [[nodiscard]] QFont titleDrawingFont() const;
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -50,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QRectF contentRect() const;
     template <typename T>
     [[nodiscard]] T lookFor(const QMap<ControlState, T>& map, ControlState state, const T& fallback) const;
 

@@ -8,6 +8,7 @@
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -142,6 +143,11 @@ private Q_SLOTS:
         QVERIFY(view.rescueCodeEntryTextfield()->isVisible());
         QCOMPARE(view.rescueCodeExplainLabel()->text(), Texts::RescueCodeProof());
         QCOMPARE(view.validateRescueCodeButton()->currentTitle(), Texts::UserHasNotRecorededRescueCode());
+        // The long title is drawn whole inside the button, in a smaller font when it must be.
+        const Button& ask = *view.validateRescueCodeButton();
+        const qreal room = ask.width() - ask.contentEdgeInsets().left - ask.contentEdgeInsets().right;
+        QVERIFY(QFontMetricsF(ask.font()).horizontalAdvance(ask.currentTitle()) > room);
+        QVERIFY(QFontMetricsF(ask.titleDrawingFont()).horizontalAdvance(ask.currentTitle()) <= room);
 
         // Showing it again makes no second block.
         view.validateRescueCodeButton()->click();
