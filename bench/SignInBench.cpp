@@ -2,7 +2,8 @@
 // sign-in screen, the password is typed and the button pressed, the query and ident run, and the
 // login completes. Reports wall time and process CPU time per login, and beside it, measured in
 // the same run, the CPU time of the key stretching the password check does, so that the rest is
-// the login's own cost.
+// the login's own cost. The test site runs in a child process (this program started again with
+// --site), so its TLS and signature checks are not counted as the client's.
 //
 // Usage: signin_bench [logins] [stretch iterations]   (default 10 and 1)
 
@@ -33,10 +34,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iostream>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTextStream>
+#include <QTimer>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace signet;
@@ -59,14 +65,17 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
-// Runs the event loop until done() holds or the time is up.
+// Runs the event loop until done() holds or the time is up. It sleeps until events come (a
+// coarse timer wakes it to look again), so the waiting costs no CPU of its own.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(10);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -78,9 +87,43 @@ AuthenticateViewController* shownSignIn(const AppDelegate& app) {
     return screens.empty() ? nullptr : qobject_cast<AuthenticateViewController*>(screens.front());
 }
 
+// The site's side: serves the fixture identity's account and answers each "link" line on standard
+// input with a fresh login link on standard output, until the input ends.
+int runSite() {
+    TestSQRLSite site;
+    if (!site.start())
+        return 1;
+    site.setScenario(TestSQRLSite::Scenario::ReturningUser);
+    const FixtureIdentity fixture = FixtureIdentity::make();
+    const auto [suk, vuk] = FixtureIdentity::serverUnlockKeys(fixture.identityLockKey);
+    site.addAccount(FixtureIdentity::sitePublicKey(fixture.identityMasterKey, QStringLiteral("127.0.0.1")),
+                    {suk, vuk});
+    // The certificate authority is made at run time: the client trusts this process's one.
+    std::cout << TestSQRLSite::trustedCACertificatePem().toBase64().toStdString() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line))
+        std::cout << site.issueLink().toStdString() << std::endl;
+    return 0;
+}
+
+// The next line the site's process writes, or nothing when it does not answer.
+QByteArray lineFrom(QProcess& site) {
+    while (!site.canReadLine())
+        if (!site.waitForReadyRead(10000))
+            return {};
+    return site.readLine().trimmed();
+}
+
+QString linkFrom(QProcess& site) {
+    site.write("link\n");
+    return QString::fromUtf8(lineFrom(site));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--site")
+        return runSite();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int logins = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
@@ -91,7 +134,6 @@ int main(int argc, char** argv) {
     testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     testing::useService<BrowserOpener>(std::make_shared<FakeBrowserOpener>());
-    SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     UserDefaults::standard().setValue(QStringLiteral("Onboarding.hasRunBefore"), true);
     registerShellScenes();
     registerScreenScenes();
@@ -112,13 +154,15 @@ int main(int argc, char** argv) {
     if (!developed || !block.seal(*developed) || !Client::shared().save(identity))
         return 1;
 
-    TestSQRLSite site;
-    if (!site.start())
+    QProcess site;
+    site.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    site.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--site")});
+    if (!site.waitForStarted())
         return 1;
-    site.setScenario(TestSQRLSite::Scenario::ReturningUser);
-    const auto [suk, vuk] = FixtureIdentity::serverUnlockKeys(fixture.identityLockKey);
-    site.addAccount(FixtureIdentity::sitePublicKey(fixture.identityMasterKey, QStringLiteral("127.0.0.1")),
-                    {suk, vuk});
+    const QByteArray authority = QByteArray::fromBase64(lineFrom(site));
+    if (authority.isEmpty())
+        return 1;
+    SQRLHTTPTransport::addTrustedCACertificatesForTesting(authority);
 
     AppDelegate app([] { return Reachability::create(std::make_shared<FakeReachabilityProvider>(0x2)); });
     app.didFinishLaunching();
@@ -126,7 +170,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> wall, cpu, stretchCpu;
     for (int i = 0; i < logins + 1; ++i) {
-        const QString link = site.issueLink();
+        const QString link = linkFrom(site);
+        if (link.isEmpty())
+            return 1;
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = processCpuMs();
@@ -157,6 +203,8 @@ int main(int argc, char** argv) {
         stretchCpu.push_back(stretchMs);
     }
 
+    site.closeWriteChannel();
+    site.waitForFinished();
     const double rest = median(cpu) - median(stretchCpu);
     out << QStringLiteral("logins: %1, stretching iterations: %2\n").arg(logins).arg(iterations);
     out << QStringLiteral("wall per login (median):            %1 ms\n").arg(median(wall), 0, 'f', 1);
