@@ -27,7 +27,7 @@ const QImage& photo() {
         light.setColorAt(1, QColor(0x4a, 0x3e, 0x32));
         painter.fillRect(photo.rect(), light);
         painter.fillRect(QRect(1500, 900, 1200, 1300), QColor(0xee, 0xea, 0xe2));
-        const auto symbol = ocelot::test::byteModeSymbol(
+        const auto symbol = ocelot::testing::byteModeSymbol(
             QByteArray(
                 "sqrl://www.grc.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ&can=aHR0cHM6Ly93d3cuZ3JjLmNvbS9zcXJsL2RpYWc"),
             1, QR_ECLEVEL_M, 20);

@@ -23,7 +23,7 @@
 #include <QTest>
 
 using namespace signet;
-using namespace signet::shelltest;
+using namespace signet::testing;
 
 namespace {
 

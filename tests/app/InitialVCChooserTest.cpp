@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace signet;
-using namespace signet::shelltest;
+using namespace signet::testing;
 
 class InitialVCChooserTest : public QObject {
     Q_OBJECT

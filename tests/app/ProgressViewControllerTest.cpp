@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace signet;
-using ocelot::test::StdoutCapture;
+using ocelot::testing::StdoutCapture;
 
 class ProgressViewControllerTest : public QObject {
     Q_OBJECT

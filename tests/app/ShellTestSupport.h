@@ -19,13 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace signet::shelltest {
+namespace signet::testing {
 
 // Once per test program, before the first use of the shared client.
 inline void setUpProcess() {
     registerServices(Resolver::mainContainer());
-    testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
-    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
+    useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
+    useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerShellScenes();
     registerScreenScenes();
 }
@@ -49,7 +49,7 @@ private:
 inline void storeIdentity(bool present) {
     std::vector<S4Identity> identities;
     if (present)
-        identities.push_back(testing::FixtureIdentity::make().identity());
+        identities.push_back(FixtureIdentity::make().identity());
     QVERIFY(Client::shared().modifyInsecureStorage(
         [&](InsecureStorage& storage) { return storage.setIdentities(std::move(identities)); }));
 }
@@ -58,4 +58,4 @@ inline QString className(const QObject* object) {
     return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("(none)");
 }
 
-} // namespace signet::shelltest
+} // namespace signet::testing

@@ -23,8 +23,8 @@ QImage loginPhoto() {
     photo.fill(QColor(0x6b, 0x5b, 0x4a));
     QPainter painter(&photo);
     painter.fillRect(QRect(150, 260, 660, 760), QColor(0xf4, 0xf1, 0xea));
-    const auto symbol =
-        test::byteModeSymbol(QByteArray("sqrl://www.grc.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ"), 3, QR_ECLEVEL_M, 12);
+    const auto symbol = ocelot::testing::byteModeSymbol(
+        QByteArray("sqrl://www.grc.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ"), 3, QR_ECLEVEL_M, 12);
     if (symbol)
         painter.drawImage(QPoint(480 - symbol->image.width() / 2, 640 - symbol->image.height() / 2),
                           symbol->image);
@@ -32,11 +32,11 @@ QImage loginPhoto() {
 }
 
 std::unique_ptr<OcelotViewController> scanner(CameraAuthorizationStatus status) {
-    auto backend = std::make_shared<test::FakeCameraBackend>();
+    auto backend = std::make_shared<ocelot::testing::FakeCameraBackend>();
     backend->camera().photo = loginPhoto();
     auto screen = std::make_unique<OcelotViewController>();
     screen->setCameraBackend(std::move(backend));
-    screen->setCameraAuthorization(std::make_shared<test::ScriptedCameraAuthorization>(status));
+    screen->setCameraAuthorization(std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(status));
     return screen;
 }
 

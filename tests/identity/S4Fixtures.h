@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-namespace signet::fixtures {
+namespace signet::testing {
 
 // Registers cache as the container's keeper of developed passwords; an empty one keeps nothing.
 inline void useDevelopedPasswordCache(S4Type1Record::DevelopedPasswordCache cache) {
@@ -115,4 +115,4 @@ inline QByteArray sealedType3Bytes(const QByteArray& imk, const QByteArray& plai
     return head + sealed->cipherText + sealed->tag;
 }
 
-} // namespace signet::fixtures
+} // namespace signet::testing

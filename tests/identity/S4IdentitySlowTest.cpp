@@ -16,7 +16,7 @@ private Q_SLOTS:
 
 void S4IdentitySlowTest::generateWithRealBudgets() {
     SecureBytes developed;
-    fixtures::useDevelopedPasswordCache(
+    testing::useDevelopedPasswordCache(
         [&](const SecureBytes& key, const TkProgress::Ptr&) { developed = key.clone(); });
     const QString rescueCode = QStringLiteral("975318642097531864209753");
     const auto progress = TkProgress::create(0);
@@ -25,7 +25,7 @@ void S4IdentitySlowTest::generateWithRealBudgets() {
     QVERIFY(rescueBlock->scryptIterationCount >= 1);
     const S4Identity identity =
         S4Identity::generate(*rescueBlock, rescueCode, QStringLiteral("password"), progress);
-    fixtures::useDevelopedPasswordCache({});
+    testing::useDevelopedPasswordCache({});
 
     QVERIFY(identity.type1Record->scryptIterationCount >= 1);
     QVERIFY(identity.type1Record->decrypt(developed));

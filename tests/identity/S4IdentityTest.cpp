@@ -13,7 +13,7 @@
 #include "S4Fixtures.h"
 
 using namespace signet;
-using namespace signet::fixtures;
+using namespace signet::testing;
 
 namespace {
 
@@ -429,7 +429,7 @@ void S4IdentityTest::keyedRecordCases() {
 void S4IdentityTest::generate() {
     SecureBytes cached;
     int cacheCalls = 0;
-    fixtures::useDevelopedPasswordCache([&](const SecureBytes& developed, const TkProgress::Ptr&) {
+    testing::useDevelopedPasswordCache([&](const SecureBytes& developed, const TkProgress::Ptr&) {
         cached = developed.clone();
         ++cacheCalls;
     });
@@ -438,7 +438,7 @@ void S4IdentityTest::generate() {
     QVERIFY(rescueBlock);
     const S4Identity identity =
         S4Identity::generate(*rescueBlock, rescueCode, QStringLiteral("correct horse"), {}, jumpingClock());
-    fixtures::useDevelopedPasswordCache({});
+    testing::useDevelopedPasswordCache({});
 
     QVERIFY(identity.type1Record);
     QCOMPARE(identity.type2Record, rescueBlock);

@@ -12,7 +12,7 @@
 #include "S4Fixtures.h"
 
 using namespace signet;
-using namespace signet::fixtures;
+using namespace signet::testing;
 
 namespace {
 
@@ -27,10 +27,10 @@ struct Created {
 
 std::optional<Created> createBlock(const QString& password = QStringLiteral("hunter2")) {
     SecureBytes developed;
-    fixtures::useDevelopedPasswordCache(
+    testing::useDevelopedPasswordCache(
         [&](const SecureBytes& key, const TkProgress::Ptr&) { developed = key.clone(); });
     auto record = S4Type1Record::create(identityUnlockKey, password, true, {}, jumpingClock());
-    fixtures::useDevelopedPasswordCache({});
+    testing::useDevelopedPasswordCache({});
     if (!record) {
         return std::nullopt;
     }
@@ -95,12 +95,12 @@ void S4Type1RecordTest::creation() {
 void S4Type1RecordTest::creationNotifiesAndCachesOnlyWhenAsked() {
     const ProgressTexts progress;
     int calls = 0;
-    fixtures::useDevelopedPasswordCache([&](const SecureBytes&, const TkProgress::Ptr&) { ++calls; });
+    testing::useDevelopedPasswordCache([&](const SecureBytes&, const TkProgress::Ptr&) { ++calls; });
     QVERIFY(S4Type1Record::create(identityUnlockKey, QStringLiteral("pw"), false, {}, jumpingClock()));
     QCOMPARE(calls, 0);
     QVERIFY(S4Type1Record::create(identityUnlockKey, QStringLiteral("pw"), true, {}, jumpingClock()));
     QCOMPARE(calls, 1);
-    fixtures::useDevelopedPasswordCache({});
+    testing::useDevelopedPasswordCache({});
     // Without an installed cache, creation goes on.
     QVERIFY(S4Type1Record::create(identityUnlockKey, QStringLiteral("pw"), true, {}, jumpingClock()));
     QCOMPARE(progress.texts(), QStringList(3, QStringLiteral("Expanding Password")));

@@ -7,7 +7,7 @@
 #include "S4Fixtures.h"
 
 using namespace signet;
-using namespace signet::fixtures;
+using namespace signet::testing;
 
 namespace {
 

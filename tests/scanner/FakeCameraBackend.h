@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace ocelot::test {
+namespace ocelot::testing {
 
 // What the fake camera does and what was asked of it; shared by the backend and its sessions.
 struct FakeCamera {
@@ -110,4 +110,4 @@ private:
     std::shared_ptr<FakeCamera> camera_;
 };
 
-} // namespace ocelot::test
+} // namespace ocelot::testing

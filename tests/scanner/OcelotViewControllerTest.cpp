@@ -20,7 +20,7 @@
 #include <QThread>
 
 using namespace ocelot;
-using namespace ocelot::test;
+using namespace ocelot::testing;
 
 namespace {
 

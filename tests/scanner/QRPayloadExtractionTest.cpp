@@ -149,7 +149,7 @@ private Q_SLOTS:
         QByteArray bytes;
         for (int i = 0; i < length; ++i)
             bytes.append(static_cast<char>((i + version * 31 + level * 59) & 0xFF));
-        const auto symbol = test::byteModeSymbol(bytes, version, static_cast<QRecLevel>(level), 3);
+        const auto symbol = testing::byteModeSymbol(bytes, version, static_cast<QRecLevel>(level), 3);
         QVERIFY(symbol);
         QCOMPARE(symbol->version, version);
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
             QRcode_encodeStringMQR("12345", 2, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
         QVERIFY(code);
-        const auto observations = BarcodeDetector::detect(test::drawModules(*code, 6));
+        const auto observations = BarcodeDetector::detect(testing::drawModules(*code, 6));
         QCOMPARE(observations.size(), std::size_t(1));
         QCOMPARE(observations[0].symbology, QStringLiteral("MicroQRCode"));
         QVERIFY(!observations[0].descriptor);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace ocelot::test {
+namespace ocelot::testing {
 
 struct QrSymbol {
     QImage image;
@@ -73,4 +73,4 @@ inline QImage photoOf(const QList<QImage>& codes, int gap = 40) {
     return photo;
 }
 
-} // namespace ocelot::test
+} // namespace ocelot::testing

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace ocelot::test {
+namespace ocelot::testing {
 
 // A camera permission with a set status; a request is answered from another thread, as the
 // system does, with the set answer.
@@ -41,4 +41,4 @@ private:
     std::thread answering_;
 };
 
-} // namespace ocelot::test
+} // namespace ocelot::testing

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 using namespace signet;
-using signet::test::RecordingViewController;
+using signet::testing::RecordingViewController;
 
 class NavigationControllerTest : public QObject {
     Q_OBJECT

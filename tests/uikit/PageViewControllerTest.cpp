@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace signet;
-using signet::test::RecordingViewController;
+using signet::testing::RecordingViewController;
 
 namespace {
 

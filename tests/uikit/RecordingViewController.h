@@ -5,7 +5,7 @@
 #include <memory>
 #include <QStringList>
 
-namespace signet::test {
+namespace signet::testing {
 
 // Writes "<name>.<event>" into a shared journal for every load and appearance call.
 class RecordingViewController : public ViewController {
@@ -33,4 +33,4 @@ private:
     std::shared_ptr<QStringList> journal_;
 };
 
-} // namespace signet::test
+} // namespace signet::testing

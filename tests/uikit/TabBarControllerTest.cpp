@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace signet;
-using signet::test::RecordingViewController;
+using signet::testing::RecordingViewController;
 
 class TabBarControllerTest : public QObject {
     Q_OBJECT

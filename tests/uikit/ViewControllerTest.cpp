@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace signet;
-using signet::test::RecordingViewController;
+using signet::testing::RecordingViewController;
 
 namespace {
 

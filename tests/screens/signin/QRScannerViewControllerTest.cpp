@@ -35,8 +35,7 @@ const QString loginLink = QStringLiteral("sqrl://example.com/sqrl?nut=abc123");
 
 // The container of the fixture identity's password block beside a rescue-code block.
 QByteArray identityContainer() {
-    return fixtures::container(*FixtureIdentity::make().identity().type1Record->exportBinary() +
-                               fixtures::type2Bytes());
+    return container(*FixtureIdentity::make().identity().type1Record->exportBinary() + type2Bytes());
 }
 
 Code text(const QString& string) {
@@ -77,9 +76,9 @@ void QRScannerViewControllerTest::initTestCase() {
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::test::FakeCameraBackend>());
+        std::make_shared<ocelot::testing::FakeCameraBackend>());
     ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::test::ScriptedCameraAuthorization>(
+        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
             ocelot::CameraAuthorizationStatus::Authorized));
 }
 
@@ -103,8 +102,8 @@ void QRScannerViewControllerTest::routing_data() {
     QTest::addColumn<bool>("imported");
 
     const QByteArray full = identityContainer();
-    const QByteArray rescueOnly = fixtures::container(fixtures::type2Bytes());
-    const QByteArray random = fixtures::pattern(120, 7);
+    const QByteArray rescueOnly = container(type2Bytes());
+    const QByteArray random = pattern(120, 7);
 
     QTest::newRow("no code") << true << false << std::vector<Code>{} << "No QR Code Recognised, Try Again"
                              << Next::Stays << false;

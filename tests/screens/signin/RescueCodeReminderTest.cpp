@@ -75,9 +75,9 @@ void RescueCodeReminderTest::initTestCase() {
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::test::FakeCameraBackend>());
+        std::make_shared<ocelot::testing::FakeCameraBackend>());
     ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::test::ScriptedCameraAuthorization>(
+        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
             ocelot::CameraAuthorizationStatus::Authorized));
 }
 

@@ -157,14 +157,14 @@ void SignInWindowTest::linkEntryLandsTheBrowserOnTheSuccessPage() {
 
 void SignInWindowTest::scannedCodeSignsIn() {
     const QString link = site_->issueLink();
-    const auto symbol = ocelot::test::byteModeSymbol(link.toUtf8(), 3, QR_ECLEVEL_M);
+    const auto symbol = ocelot::testing::byteModeSymbol(link.toUtf8(), 3, QR_ECLEVEL_M);
     QVERIFY(symbol);
-    auto camera = std::make_shared<ocelot::test::FakeCamera>();
+    auto camera = std::make_shared<ocelot::testing::FakeCamera>();
     camera->photo = symbol->image;
     ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::test::FakeCameraBackend>(camera));
+        std::make_shared<ocelot::testing::FakeCameraBackend>(camera));
     ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::test::ScriptedCameraAuthorization>(
+        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
             ocelot::CameraAuthorizationStatus::Authorized));
 
     const auto app = launch();

@@ -127,9 +127,9 @@ private Q_SLOTS:
 void TipJarViewControllerTest::initTestCase() {
     registerScreenScenes();
     ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::test::FakeCameraBackend>());
+        std::make_shared<ocelot::testing::FakeCameraBackend>());
     ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::test::ScriptedCameraAuthorization>(
+        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
             ocelot::CameraAuthorizationStatus::Authorized));
 }
 
@@ -218,7 +218,7 @@ void TipJarViewControllerTest::noAnswerLeavesTheViewEmpty() {
     ScriptedTipJar tipJar;
     Stack stack;
     auto* view = qobject_cast<TipJarView*>(stack.pushTipJar()->mainView());
-    ocelot::test::StdoutCapture output;
+    ocelot::testing::StdoutCapture output;
     int updates = 0;
     const NotificationObservation counting = NotificationCenter::defaultCenter().addObserver(
         TipJarViewModel::kUpdated, [&updates](const Notification&) { ++updates; });
@@ -256,7 +256,7 @@ void TipJarViewControllerTest::aTapBuysAndOnlyPrintsTheOutcome() {
     QTRY_COMPARE(view->findChildren<IAPButton*>().size(), 1);
     const QStringList before = formTexts(*view);
 
-    ocelot::test::StdoutCapture output;
+    ocelot::testing::StdoutCapture output;
     QTest::mouseClick(view->findChildren<IAPButton*>().front(), Qt::LeftButton);
     const auto payments = tipJar.store->queue().payments();
     QCOMPARE(payments.size(), std::size_t(1));
