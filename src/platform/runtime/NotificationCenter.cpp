@@ -51,16 +51,19 @@ struct Registration {
         observer(notification);
     }
 
-    void markRemoved() {
+    void markRemoved(const std::function<void()>& aboutToWait) {
         const auto self = std::this_thread::get_id();
         NotificationCenter::Observer released;
         {
             std::unique_lock lock(mutex);
             removed = true;
-            idle.wait(lock, [&] {
+            const auto othersDone = [&] {
                 return std::all_of(delivering.begin(), delivering.end(),
                                    [&](const std::thread::id& id) { return id == self; });
-            });
+            };
+            if (aboutToWait && !othersDone())
+                aboutToWait();
+            idle.wait(lock, othersDone);
             if (delivering.empty())
                 released = std::move(observer);
         }
@@ -73,6 +76,7 @@ struct NotificationCenter::State {
     std::mutex mutex;
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::shared_ptr<Registration>> registrations;
+    std::function<void()> removalWaitHook;
 };
 
 NotificationObservation::NotificationObservation(NotificationObservation&& other) noexcept
@@ -133,6 +137,11 @@ std::size_t NotificationCenter::observerCount(const QString& name) const {
                       [&name](const auto& entry) { return entry.second->name == name; }));
 }
 
+void NotificationCenter::setRemovalWaitHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(d->mutex);
+    d->removalWaitHook = std::move(hook);
+}
+
 void NotificationCenter::post(const QString& name, std::any object) {
     const Notification notification{name, std::move(object)};
     std::vector<std::shared_ptr<Registration>> targets;
@@ -153,6 +162,7 @@ void NotificationCenter::post(const QString& name, std::any object) {
 
 void NotificationCenter::remove(const std::shared_ptr<State>& state, std::uint64_t id) {
     std::shared_ptr<Registration> registration;
+    std::function<void()> aboutToWait;
     {
         std::lock_guard lock(state->mutex);
         auto it = state->registrations.find(id);
@@ -160,8 +170,9 @@ void NotificationCenter::remove(const std::shared_ptr<State>& state, std::uint64
             return;
         registration = std::move(it->second);
         state->registrations.erase(it);
+        aboutToWait = state->removalWaitHook;
     }
-    registration->markRemoved();
+    registration->markRemoved(aboutToWait);
 }
 
 } // namespace signet

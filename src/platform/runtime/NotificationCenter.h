@@ -64,6 +64,10 @@ public:
     void post(const QString& name, std::any object = {});
     // How many observers are registered under exactly this name.
     [[nodiscard]] std::size_t observerCount(const QString& name) const;
+    // Test seam: runs on the removing thread when a removal is about to wait for a delivery on
+    // another thread, so a test can let that delivery end once the removal waits. It runs under
+    // the observer's lock and must not touch that observer.
+    void setRemovalWaitHookForTesting(std::function<void()> hook);
 
 private:
     friend class NotificationObservation;

@@ -155,19 +155,24 @@ private Q_SLOTS:
             release.wait();
             finished = true;
         });
-        std::thread poster([&] { center.post(QStringLiteral("n")); });
-        QVERIFY(entered.wait());
-        std::thread releaser([&] {
-            std::this_thread::sleep_for(50ms);
+        // The delivery may end only once the removal waits for it.
+        std::atomic<bool> removalWaited = false;
+        center.setRemovalWaitHookForTesting([&] {
+            removalWaited = true;
             release.open();
         });
+        std::thread poster([&] { center.post(QStringLiteral("n")); });
+        QVERIFY(entered.wait());
         observation.reset();
-        // reset() returned only after the delivery on the other thread had finished.
-        QVERIFY(finished);
+        const bool finishedWhenResetReturned = finished;
+        // A removal that did not wait left the delivery held; let it go before checking.
+        release.open();
         removed = true;
         center.post(QStringLiteral("n"));
         poster.join();
-        releaser.join();
+        QVERIFY(removalWaited);
+        // reset() returned only after the delivery on the other thread had finished.
+        QVERIFY(finishedWhenResetReturned);
         QCOMPARE(callsAfterRemoval.load(), 0);
     }
 
