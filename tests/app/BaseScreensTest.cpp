@@ -31,6 +31,29 @@ void postKeyboardShow(const QVariant& frame) {
     NotificationCenter::defaultCenter().post(keyboardWillShowNotification, info);
 }
 
+// How often a form heard the keyboard come and go; kept outside the form, so it outlives it.
+struct KeyboardCalls {
+    int shows = 0;
+    int hides = 0;
+};
+
+class CountingForm final : public ZyFormView {
+public:
+    explicit CountingForm(KeyboardCalls& calls)
+        : calls_(calls) {}
+    void handleKeyboardShow(const Notification& notification) override {
+        ++calls_.shows;
+        ZyFormView::handleKeyboardShow(notification);
+    }
+    void handleKeyboardHide() override {
+        ++calls_.hides;
+        ZyFormView::handleKeyboardHide();
+    }
+
+private:
+    KeyboardCalls& calls_;
+};
+
 } // namespace
 
 class BaseScreensTest : public QObject {
@@ -151,16 +174,25 @@ private Q_SLOTS:
         NotificationCenter& center = NotificationCenter::defaultCenter();
         const std::size_t shows = center.observerCount(keyboardWillShowNotification);
         const std::size_t hides = center.observerCount(keyboardWillHideNotification);
-        auto form = std::make_unique<ZyFormView>();
-        form->layoutForm({fixedLabel(10)});
+        KeyboardCalls goneCalls;
+        KeyboardCalls liveCalls;
+        auto gone = std::make_unique<CountingForm>(goneCalls);
+        gone->layoutForm({fixedLabel(10)});
+        CountingForm live(liveCalls);
+        live.layoutForm({fixedLabel(10)});
+        QCOMPARE(center.observerCount(keyboardWillShowNotification), shows + 2);
+        QCOMPARE(center.observerCount(keyboardWillHideNotification), hides + 2);
+        gone.reset();
         QCOMPARE(center.observerCount(keyboardWillShowNotification), shows + 1);
         QCOMPARE(center.observerCount(keyboardWillHideNotification), hides + 1);
-        form.reset();
-        QCOMPARE(center.observerCount(keyboardWillShowNotification), shows);
-        QCOMPARE(center.observerCount(keyboardWillHideNotification), hides);
-        // Would touch the dead form if its registrations had outlived it (the sanitizer build sees it).
         postKeyboardShow(QRect(0, 0, 320, 300));
         center.post(keyboardWillHideNotification);
+        QCOMPARE(liveCalls.shows, 1);
+        QCOMPARE(liveCalls.hides, 1);
+        // A registration that outlived its form would reach it here (and the sanitizer build would
+        // see the dead form touched).
+        QCOMPARE(goneCalls.shows, 0);
+        QCOMPARE(goneCalls.hides, 0);
     }
 
     void lowestElementLimitsTheFreeSpace() {
