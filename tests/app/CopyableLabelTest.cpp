@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace signet;
 
@@ -120,10 +122,17 @@ private Q_SLOTS:
         label.findChild<QMenu*>(QStringLiteral("copyMenu"))->close();
         QTRY_VERIFY(!label.findChild<QMenu*>(QStringLiteral("copyMenu")));
 
-        // A quick click is no long press.
+        // A quick click is no long press. Timers of one interval fire in the order they started, so
+        // once one started after the click has fired, a press timer the release left running would
+        // have opened the menu.
+        recognizer->setMinimumPressDuration(0);
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::qWait(100);
-        QTRY_VERIFY(!label.findChild<QMenu*>(QStringLiteral("copyMenu")));
+        QTimer afterTheClick;
+        afterTheClick.setSingleShot(true);
+        QSignalSpy fired(&afterTheClick, &QTimer::timeout);
+        afterTheClick.start(0);
+        QVERIFY(fired.wait());
+        QVERIFY(!label.findChild<QMenu*>(QStringLiteral("copyMenu")));
     }
 
     void secretTextIsMarkedAndClearedWhenTheLabelGoes() {

@@ -401,9 +401,13 @@ void AuthenticateModelTest::loginErrors() {
         QCOMPARE(errorName(model->state().errorValue()), error);
     QVERIFY(!heldPassword());
     QVERIFY(screen->finishes.empty());
-    // Nothing is sent after the error.
+    // Nothing is sent after the error: once the work queued so far has run, nothing holds the
+    // model any more (a request in flight, or work queued to send one, would), so it goes here.
     const std::size_t sent = site->requests().size();
-    QTest::qWait(100);
+    QVERIFY(testing::drainMainQueue());
+    const std::weak_ptr<AuthenticateModel> held = model;
+    model.reset();
+    QVERIFY(held.expired());
     QCOMPARE(site->requests().size(), sent);
 }
 

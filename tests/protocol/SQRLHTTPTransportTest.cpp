@@ -6,6 +6,7 @@
 #include "support/TestSQRLSite.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <QNetworkReply>
 #include <QTest>
@@ -46,9 +47,13 @@ struct Outcome {
     std::optional<SQRLResponse> reply;
     std::exception_ptr error;
     bool onMainThread = false;
+    // Expires once the transport has let go of the completion, which then cannot run again.
+    std::weak_ptr<void> handedOut;
 
     SQRLTransportProtocol::Completion completion() {
-        return [this](std::optional<SQRLResponse> r, std::exception_ptr e) {
+        auto token = std::make_shared<int>(0);
+        handedOut = token;
+        return [this, token](std::optional<SQRLResponse> r, std::exception_ptr e) {
             std::lock_guard lock(mutex);
             reply = std::move(r);
             error = e;
@@ -122,7 +127,7 @@ void SQRLHTTPTransportTest::postsToHttpsFormWithHeaders() {
     Outcome outcome;
     post(link, body, outcome);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls.load(), 1, 15000);
-    QTest::qWait(100);
+    QTRY_VERIFY(outcome.handedOut.expired());
     QCOMPARE(outcome.calls.load(), 1);
     QVERIFY2(!outcome.error, outcome.error ? "an error came back" : "");
     QVERIFY(outcome.reply);

@@ -189,8 +189,11 @@ void SQRLWebserverTest::handOffReachesDelegate() {
     const QByteArray path = linkPath(link, padded);
     auto pending = fetch(path, {{"User-Agent", chromeAgent}});
     QTRY_COMPARE_WITH_TIMEOUT(delegate->count(), std::size_t(1), 10000);
-    // Nothing is sent until the transaction answers.
-    QCOMPARE(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    // Nothing is sent until the transaction answers: the request is held, and the answer the
+    // browser gets below is the transaction's, which anything sent earlier would have taken the
+    // place of.
+    QCOMPARE(server->waitingRequestCount(), 1);
+    QCOMPARE(pending.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     const RecordingDelegate::Call call = delegate->calls.front();
     QCOMPARE(call.link, QUrl(QString::fromLatin1(link)));

@@ -2,11 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <unistd.h>
 
@@ -41,6 +43,28 @@ private:
     QProcess authority_;
     QString address_;
 
+    // Waits until the authority owns its name on the bus, or has ended without doing so.
+    bool authorityRegistered() {
+        const QString service = QStringLiteral("org.freedesktop.PolicyKit1");
+        bool registered = false;
+        {
+            auto bus = QDBusConnection::connectToBus(address_, QStringLiteral("watcher"));
+            QDBusServiceWatcher watcher(service, bus, QDBusServiceWatcher::WatchForRegistration);
+            QEventLoop loop;
+            connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+            connect(&authority_, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            // Asked only once the watcher listens, so a registration in between is not missed.
+            registered = bus.interface()->isServiceRegistered(service).value();
+            if (!registered && authority_.state() == QProcess::Running) {
+                loop.exec();
+                registered = bus.interface()->isServiceRegistered(service).value();
+            }
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+        return registered;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
@@ -67,16 +91,7 @@ private Q_SLOTS:
         authority_.setProcessEnvironment(environment);
         authority_.start(QString::fromLatin1(polkitd), {QStringLiteral("--no-debug")});
         QVERIFY(authority_.waitForStarted(5000));
-        auto watcher = QDBusConnection::connectToBus(address_, QStringLiteral("watcher"));
-        QDeadlineTimer deadline(10000);
-        bool registered = false;
-        while (!registered && !deadline.hasExpired() && authority_.state() == QProcess::Running) {
-            registered = watcher.interface()
-                             ->isServiceRegistered(QStringLiteral("org.freedesktop.PolicyKit1"))
-                             .value();
-            QTest::qWait(50);
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+        const bool registered = authorityRegistered();
         if (!registered && authority_.state() != QProcess::Running) {
             // polkitd changes to its own user, which only root may do.
             QSKIP("polkitd cannot run in this session");

@@ -15,6 +15,7 @@
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "support/FixtureIdentity.h"
+#include "support/MainQueue.h"
 #include "support/TestServices.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/NavigationItem.h"
@@ -89,8 +90,7 @@ void QRScannerViewControllerTest::init() {
 
 void QRScannerViewControllerTest::cleanup() {
     keychain_->setFailing(false);
-    // Screens released by a transition go from the event loop.
-    QTest::qWait(1);
+    QVERIFY(testing::releaseDeferredDeletions());
 }
 
 void QRScannerViewControllerTest::routing_data() {

@@ -21,6 +21,7 @@
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/RescueCodeReminder.h"
 #include "screens/signin/SelfDismissingNagViewController.h"
+#include "support/MainQueue.h"
 #include "support/TestServices.h"
 #include "uikit/SceneRegistry.h"
 
@@ -91,7 +92,7 @@ void RescueCodeReminderTest::cleanup() {
     forgetRescueCode();
     (void)Client::shared().modifyInsecureStorage(
         [](InsecureStorage& storage) { return storage.setIdentities({}); });
-    QTest::qWait(1);
+    QVERIFY(testing::releaseDeferredDeletions());
 }
 
 void RescueCodeReminderTest::weight_data() {

@@ -20,6 +20,7 @@
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/Reachability.h"
+#include "support/MainQueue.h"
 #include "support/SitePages.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
@@ -108,7 +109,7 @@ void SignInWindowTest::cleanup() {
     site_.reset();
     (void)Client::shared().modifyInsecureStorage(
         [](InsecureStorage& storage) { return storage.setIdentities({}); });
-    QTest::qWait(1);
+    QVERIFY(testing::releaseDeferredDeletions());
 }
 
 std::unique_ptr<AppDelegate> SignInWindowTest::launch() {
