@@ -1,7 +1,7 @@
 #include "app/ProgressViewController.h"
 #include "app/ProgressView.h"
-#include "scanner/StdoutCapture.h"
 #include "shared/TkProgress.h"
+#include "support/StdoutCapture.h"
 #include "uikit/Accessibility.h"
 #include "uikit/ViewStyle.h"
 #include "uikit/VisualEffectView.h"
@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace signet;
-using ocelot::testing::StdoutCapture;
+using signet::testing::StdoutCapture;
 
 class ProgressViewControllerTest : public QObject {
     Q_OBJECT

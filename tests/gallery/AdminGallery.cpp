@@ -11,6 +11,7 @@
 #include "screens/identity/BiometricsManagerViewController.h"
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
+#include "support/JumpingClock.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,15 +23,9 @@
 #include <memory>
 
 using namespace signet;
+using signet::testing::jumpingClock;
 
 namespace {
-
-EnScrypt::Clock jumpingClock() {
-    auto ticks = std::make_shared<int>(0);
-    return [ticks] {
-        return std::chrono::steady_clock::time_point(std::chrono::seconds(10 * (*ticks)++));
-    };
-}
 
 // An identity made with one iteration of stretching, so the gallery stays quick.
 std::optional<S4Identity> galleryIdentity() {

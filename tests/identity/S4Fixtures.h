@@ -8,6 +8,7 @@
 #include "identity/SQRLAESGCM.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/Resolver.h"
+#include "support/JumpingClock.h"
 
 #include <chrono>
 #include <memory>
@@ -70,15 +71,6 @@ inline QByteArray type3Bytes(int keys, int lengthField = -1, int typeField = 3, 
 
 inline QByteArray container(const QByteArray& blocks) {
     return QByteArray("sqrldata") + blocks;
-}
-
-// A clock that jumps ten seconds on every reading, so a timed stretch makes exactly one iteration.
-inline EnScrypt::Clock jumpingClock() {
-    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    return [now] {
-        *now += std::chrono::seconds(10);
-        return *now;
-    };
 }
 
 // The texts of the progress indicator notifications posted on this thread while it lives.

@@ -2,20 +2,16 @@
 
 #include "identity/Codecs.h"
 #include "identity/SQRLKey.h"
+#include "support/RandomBytes.h"
 
 #include <sodium.h>
 
 using namespace signet;
+using signet::testing::randomBytes;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-QByteArray randomBytes(int count) {
-    QByteArray bytes(count, '\0');
-    randombytes_buf(bytes.data(), static_cast<std::size_t>(count));
-    return bytes;
-}
 
 SQRLKey randomKey() {
     return *SQRLKey::init(randomBytes(32));

@@ -6,17 +6,17 @@
 #include "platform/keychain/SecretServiceKeyServices.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/PlatformServices.h"
+#include "support/StdoutCapture.h"
 #include "support/TestServices.h"
 
-#include <cstdio>
 #include <deque>
 #include <QtTest>
 #include <QUuid>
 #include <thread>
-#include <unistd.h>
 
 using namespace signet;
 using namespace signet::EllipticCurveKeyPair;
+using signet::testing::StdoutCapture;
 
 namespace {
 
@@ -59,40 +59,6 @@ public:
     std::optional<QByteArray> externalRepresentation;
 };
 
-// What the process writes to standard output while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        file_ = std::tmpfile();
-        dup2(fileno(file_), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { finish(); }
-    QString text() {
-        finish();
-        std::rewind(file_);
-        QByteArray bytes;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        }
-        return QString::fromUtf8(bytes);
-    }
-
-private:
-    void finish() {
-        if (saved_ >= 0) {
-            std::fflush(stdout);
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-            saved_ = -1;
-        }
-    }
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
-};
-
 const QString kWarning = QStringLiteral(
     "[WARNING] EllipticCurveKeyPair: Decryption and signing should be done off main thread because "
     "LocalAuthentication may need the thread to show UI. This message is logged only once.");
@@ -115,6 +81,9 @@ private Q_SLOTS:
     void initTestCase() {
         registerPlatformServices(Resolver::mainContainer());
         registerKeepingServices(Resolver::mainContainer());
+        // What each test replaces, to put back after it.
+        registeredKeyServices_ = Resolver::mainContainer().resolve<std::shared_ptr<KeyServices>>();
+        registeredPresence_ = Resolver::mainContainer().resolve<std::shared_ptr<UserPresence>>();
     }
     // First: the warning is printed once per process.
     void warnsOnceOnMainThread();
@@ -141,6 +110,8 @@ private:
     void storePublicKeyOnly(const Config& config);
 
     QString label_;
+    std::shared_ptr<KeyServices> registeredKeyServices_;
+    std::shared_ptr<UserPresence> registeredPresence_;
     std::shared_ptr<ScriptedKeyServices> services_;
     std::shared_ptr<ScriptedUserPresence> presence_;
     std::shared_ptr<QStringList> lines_;
@@ -183,13 +154,16 @@ void EllipticCurveKeyPairManagerTest::storePublicKeyOnly(const Config& config) {
 void EllipticCurveKeyPairManagerTest::warnsOnceOnMainThread() {
     Manager manager(config());
     const QByteArray ciphertext = manager.encrypt("code", Hash::sha256);
-    StdoutCapture capture;
-    // Off the main thread nothing is printed, and the one warning is still to come.
-    std::thread([&] { (void)manager.decrypt(ciphertext, Hash::sha256); }).join();
-    (void)manager.decrypt(ciphertext, Hash::sha256);
-    (void)manager.sign("data", Hash::sha256);
-    (void)manager.rawSignSHA256("data");
-    const QString printed = capture.text();
+    QString printed;
+    {
+        StdoutCapture capture;
+        // Off the main thread nothing is printed, and the one warning is still to come.
+        std::thread([&] { (void)manager.decrypt(ciphertext, Hash::sha256); }).join();
+        (void)manager.decrypt(ciphertext, Hash::sha256);
+        (void)manager.sign("data", Hash::sha256);
+        (void)manager.rawSignSHA256("data");
+        printed = QString::fromUtf8(capture.text());
+    }
     QCOMPARE(printed.count(kWarning), 1);
     QCOMPARE(printed, kWarning + QLatin1Char('\n'));
 }
@@ -207,7 +181,8 @@ void EllipticCurveKeyPairManagerTest::init() {
 void EllipticCurveKeyPairManagerTest::cleanup() {
     setLogger(std::nullopt);
     Manager(config()).deleteKeyPair();
-    registerPlatformServices(Resolver::mainContainer());
+    testing::useService<KeyServices>(registeredKeyServices_);
+    testing::useService<UserPresence>(registeredPresence_);
 }
 
 void EllipticCurveKeyPairManagerTest::equalLabelsFailEveryGeneration() {

@@ -1,7 +1,7 @@
 #include "FakeCameraBackend.h"
 #include "QrImages.h"
 #include "ScriptedCameraAuthorization.h"
-#include "StdoutCapture.h"
+#include "support/StdoutCapture.h"
 
 #include "scanner/OcelotResultsDelegate.h"
 #include "scanner/OcelotViewController.h"
@@ -21,6 +21,7 @@
 
 using namespace ocelot;
 using namespace ocelot::testing;
+using signet::testing::StdoutCapture;
 
 namespace {
 

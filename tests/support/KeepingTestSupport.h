@@ -4,9 +4,10 @@
 #include "identity/S4Type1Record.h"
 #include "keeping/ZyKeychain.h"
 #include "platform/keychain/KeychainItemStore.h"
+#include "support/JumpingClock.h"
+#include "support/RandomBytes.h"
 #include "support/TestServiceKeychain.h"
 
-#include <chrono>
 #include <optional>
 #include <QByteArray>
 #include <QDBusArgument>
@@ -15,24 +16,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QString>
-#include <sodium.h>
 
 namespace signet::testing {
-
-// A clock on which every reading is ten seconds after the one before, so a timed stretching
-// stops after its first iteration.
-inline EnScrypt::Clock jumpingClock() {
-    auto ticks = std::make_shared<int>(0);
-    return [ticks] {
-        return std::chrono::steady_clock::time_point(std::chrono::seconds(10 * (*ticks)++));
-    };
-}
-
-inline QByteArray randomBytes(int count) {
-    QByteArray bytes(count, '\0');
-    randombytes_buf(bytes.data(), static_cast<std::size_t>(count));
-    return bytes;
-}
 
 // A sealed password block made with one iteration of stretching.
 inline S4Type1Record passwordBlock(const QString& password) {

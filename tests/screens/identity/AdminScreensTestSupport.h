@@ -8,35 +8,20 @@
 #include "identity/S4Type1Record.h"
 #include "keeping/Admin.h"
 #include "keeping/Client.h"
+#include "support/JumpingClock.h"
+#include "support/RandomBytes.h"
 #include "uikit/ViewController.h"
 
 #include <QByteArray>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
-#include <sodium.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace signet::testing {
-
-// Every reading is ten seconds after the one before, so a timed stretching stops after one
-// iteration.
-inline EnScrypt::Clock jumpingClock() {
-    auto ticks = std::make_shared<int>(0);
-    return [ticks] {
-        return std::chrono::steady_clock::time_point(std::chrono::seconds(10 * (*ticks)++));
-    };
-}
-
-inline QByteArray randomBytes(int count) {
-    QByteArray bytes(count, '\0');
-    randombytes_buf(bytes.data(), static_cast<std::size_t>(count));
-    return bytes;
-}
 
 // An identity with a password and a rescue-code block (no previous identities) whose password block opens
 // with password and holds the given settings.

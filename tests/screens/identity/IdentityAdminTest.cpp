@@ -12,6 +12,7 @@
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
 #include "screens/identity/PDFBackupComposer.h"
+#include "support/QRDecoding.h"
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
 #include "uikit/TabBarItem.h"
@@ -33,8 +34,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include <ZXing/ReadBarcode.h>
-
 using namespace signet;
 using namespace signet::testing;
 
@@ -46,18 +45,6 @@ const QStringList backupFiles = {BackupIdentityAsPDF::pdfFileName, BackupIdentit
                                  BackupIdentityAsPDF::passwordBinaryFileName,
                                  BackupIdentityAsPDF::rescueCodeBinaryFileName,
                                  BackupIdentityAsPDF::secondPdfFileName};
-
-std::optional<QByteArray> decoded(const QImage& image) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(
-        view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
-    if (!result.isValid())
-        return std::nullopt;
-    return QByteArray(reinterpret_cast<const char*>(result.bytes().data()),
-                      static_cast<qsizetype>(result.bytes().size()));
-}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

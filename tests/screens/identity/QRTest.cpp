@@ -1,25 +1,13 @@
 #include "screens/identity/QR.h"
 
+#include "support/QRDecoding.h"
+
 #include <QTest>
 
-#include <ZXing/ReadBarcode.h>
-
 using namespace signet;
+using signet::testing::decoded;
 
 namespace {
-
-// The payload bytes a scanner reads from the picture; absent when it finds no QR code.
-std::optional<QByteArray> decoded(const QImage& image) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(
-        view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
-    if (!result.isValid())
-        return std::nullopt;
-    const ZXing::ByteArray& bytes = result.bytes();
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 QString latin1Text(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);

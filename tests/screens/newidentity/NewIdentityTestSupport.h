@@ -6,6 +6,7 @@
 #include "platform/runtime/UserDefaults.h"
 #include "screens/identity/KeyStretchingClock.h"
 #include "screens/identity/PassType2RecordForward.h"
+#include "support/JumpingClock.h"
 #include "uikit/NavigationController.h"
 
 #include <atomic>
@@ -20,10 +21,7 @@ namespace signet::testing {
 // A clock on which every reading is a minute after the one before, so that every timed
 // stretching ends after its first iteration.
 inline EnScrypt::Clock fastStretchingClock() {
-    auto ticks = std::make_shared<std::atomic<int>>(0);
-    return [ticks] {
-        return std::chrono::steady_clock::time_point(std::chrono::minutes(ticks->fetch_add(1)));
-    };
+    return jumpingClock(std::chrono::minutes(1));
 }
 
 // Makes the new-identity screens stretch with the fast clock while it lives. The clock goes into the

@@ -1,7 +1,6 @@
 #include "SignInFixture.h"
 
-#include "scanner/FakeCameraBackend.h"
-#include "scanner/ScriptedCameraAuthorization.h"
+#include "scanner/UseFakeCamera.h"
 
 #include "app/ZyProgressView.h"
 #include "app/ZySQRLBaseUILabel.h"
@@ -149,11 +148,7 @@ void AuthenticateViewControllerTest::initTestCase() {
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
-    ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::testing::FakeCameraBackend>());
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
-            ocelot::CameraAuthorizationStatus::Authorized));
+    ocelot::testing::useFakeCamera();
 }
 
 void AuthenticateViewControllerTest::init() {

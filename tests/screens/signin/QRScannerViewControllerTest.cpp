@@ -1,7 +1,6 @@
 #include "SignInFixture.h"
 
-#include "scanner/FakeCameraBackend.h"
-#include "scanner/ScriptedCameraAuthorization.h"
+#include "scanner/UseFakeCamera.h"
 
 #include "identity/S4Fixtures.h"
 #include "identity/S4Type1Record.h"
@@ -76,11 +75,7 @@ void QRScannerViewControllerTest::initTestCase() {
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
-    ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::testing::FakeCameraBackend>());
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
-            ocelot::CameraAuthorizationStatus::Authorized));
+    ocelot::testing::useFakeCamera();
 }
 
 void QRScannerViewControllerTest::init() {

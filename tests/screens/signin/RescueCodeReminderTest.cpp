@@ -1,7 +1,6 @@
 #include "SignInFixture.h"
 
-#include "scanner/FakeCameraBackend.h"
-#include "scanner/ScriptedCameraAuthorization.h"
+#include "scanner/UseFakeCamera.h"
 
 #include "app/InitialVCChooser.h"
 #include "app/ZyProgressView.h"
@@ -75,11 +74,7 @@ void RescueCodeReminderTest::initTestCase() {
     registerServices(Resolver::mainContainer());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
-    ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::testing::FakeCameraBackend>());
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
-            ocelot::CameraAuthorizationStatus::Authorized));
+    ocelot::testing::useFakeCamera();
 }
 
 void RescueCodeReminderTest::init() {

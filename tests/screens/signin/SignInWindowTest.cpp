@@ -13,9 +13,8 @@
 #include "protocol/AuthenticateModel.h"
 #include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
-#include "scanner/FakeCameraBackend.h"
 #include "scanner/QrImages.h"
-#include "scanner/ScriptedCameraAuthorization.h"
+#include "scanner/UseFakeCamera.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
@@ -162,11 +161,7 @@ void SignInWindowTest::scannedCodeSignsIn() {
     QVERIFY(symbol);
     auto camera = std::make_shared<ocelot::testing::FakeCamera>();
     camera->photo = symbol->image;
-    ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::testing::FakeCameraBackend>(camera));
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
-            ocelot::CameraAuthorizationStatus::Authorized));
+    ocelot::testing::useFakeCamera(camera);
 
     const auto app = launch();
     auto* scanner = qobject_cast<QRScannerViewController*>(shownScreen(*app));

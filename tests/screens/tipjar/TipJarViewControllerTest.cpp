@@ -1,6 +1,5 @@
-#include "scanner/FakeCameraBackend.h"
-#include "scanner/ScriptedCameraAuthorization.h"
-#include "scanner/StdoutCapture.h"
+#include "scanner/UseFakeCamera.h"
+#include "support/StdoutCapture.h"
 
 #include "platform/runtime/Bundle.h"
 #include "platform/runtime/PlatformServices.h"
@@ -126,11 +125,7 @@ private Q_SLOTS:
 
 void TipJarViewControllerTest::initTestCase() {
     registerScreenScenes();
-    ocelot::OcelotViewController::setDefaultCameraBackend(
-        std::make_shared<ocelot::testing::FakeCameraBackend>());
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(
-        std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(
-            ocelot::CameraAuthorizationStatus::Authorized));
+    ocelot::testing::useFakeCamera();
 }
 
 void TipJarViewControllerTest::layout_data() {
@@ -218,7 +213,7 @@ void TipJarViewControllerTest::noAnswerLeavesTheViewEmpty() {
     ScriptedTipJar tipJar;
     Stack stack;
     auto* view = qobject_cast<TipJarView*>(stack.pushTipJar()->mainView());
-    ocelot::testing::StdoutCapture output;
+    signet::testing::StdoutCapture output;
     int updates = 0;
     const NotificationObservation counting = NotificationCenter::defaultCenter().addObserver(
         TipJarViewModel::kUpdated, [&updates](const Notification&) { ++updates; });
@@ -256,7 +251,7 @@ void TipJarViewControllerTest::aTapBuysAndOnlyPrintsTheOutcome() {
     QTRY_COMPARE(view->findChildren<IAPButton*>().size(), 1);
     const QStringList before = formTexts(*view);
 
-    ocelot::testing::StdoutCapture output;
+    signet::testing::StdoutCapture output;
     QTest::mouseClick(view->findChildren<IAPButton*>().front(), Qt::LeftButton);
     const auto payments = tipJar.store->queue().payments();
     QCOMPARE(payments.size(), std::size_t(1));

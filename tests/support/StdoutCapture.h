@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace ocelot::testing {
+namespace signet::testing {
 
 // Sends the process's standard output to a file while it lives, to read back what was printed.
 class StdoutCapture {
@@ -37,4 +37,4 @@ private:
     int saved_ = -1;
 };
 
-} // namespace ocelot::testing
+} // namespace signet::testing
