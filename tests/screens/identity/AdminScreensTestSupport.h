@@ -10,10 +10,10 @@
 #include "keeping/Client.h"
 #include "support/JumpingClock.h"
 #include "support/RandomBytes.h"
+#include "support/ToastTexts.h"
 #include "uikit/ViewController.h"
 
 #include <QByteArray>
-#include <QLabel>
 #include <QString>
 #include <QStringList>
 
@@ -57,17 +57,6 @@ inline bool opens(const S4Identity& identity, const QString& password) {
 
 inline std::vector<S4Identity> storedIdentities() {
     return Client::shared().insecureStorage().identities();
-}
-
-// The texts of the toasts shown over the screen, oldest first.
-inline QStringList toastTexts(ViewController& screen) {
-    QStringList texts;
-    for (QWidget* toast :
-         screen.view()->findChildren<QWidget*>(QStringLiteral("ToastView"), Qt::FindDirectChildrenOnly)) {
-        if (auto* label = toast->findChild<QLabel*>(QStringLiteral("ToastLabel")))
-            texts << label->text();
-    }
-    return texts;
 }
 
 } // namespace signet::testing

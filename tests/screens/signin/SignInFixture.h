@@ -9,12 +9,12 @@
 #include "identity/SecureBytes.h"
 #include "platform/runtime/UserDefaults.h"
 #include "support/FixtureIdentity.h"
+#include "support/ToastTexts.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Window.h"
 
 #include <memory>
 #include <optional>
-#include <QLabel>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -78,15 +78,5 @@ private:
     Window window_;
     ZyRootViewController* root_ = nullptr;
 };
-
-// The texts of the toasts over a screen's view, oldest first.
-inline QStringList toastTexts(const ViewController& screen) {
-    QStringList texts;
-    if (QWidget* view = screen.viewIfLoaded()) {
-        for (const QLabel* label : view->findChildren<QLabel*>(QStringLiteral("ToastLabel")))
-            texts << label->text();
-    }
-    return texts;
-}
 
 } // namespace signet::testing
