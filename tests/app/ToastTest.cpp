@@ -3,6 +3,7 @@
 #include "uikit/ViewController.h"
 
 #include <atomic>
+#include <limits>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -127,24 +128,34 @@ private Q_SLOTS:
         auto screen = std::make_unique<ViewController>();
         screen->view()->show();
         const ScreenReference reference = screen->reference();
+        // The worker may run ahead of the main thread only up to `allowed` calls: unbounded, it
+        // posts faster than toasts are made and a slow machine never drains the queue.
         std::atomic<bool> stop = false;
         std::atomic<int> calls = 0;
+        std::atomic<int> allowed = 60;
         std::thread worker([&] {
             while (!stop) {
+                if (calls >= allowed) {
+                    std::this_thread::yield();
+                    continue;
+                }
                 Toast::show(QStringLiteral("racing"), reference);
                 ++calls;
             }
         });
-        QTRY_VERIFY(calls > 50);
+        QTRY_COMPARE(calls.load(), 60);
         QCoreApplication::processEvents();
         QVERIFY(!toastsOn(*screen).isEmpty());
+        // Free running while the screen goes: every call after this point races the deletion.
+        allowed = std::numeric_limits<int>::max();
         screen.reset();
         QVERIFY(!reference.isAlive());
         const int after = calls;
         QTRY_VERIFY(calls > after + 50);
         stop = true;
         worker.join();
-        QCoreApplication::processEvents();
+        QVERIFY(testing::drainMainQueue());
+        QCOMPARE(toastsAnywhere(), 0);
     }
 };
 
