@@ -15,9 +15,11 @@
 #include "uikit/NavigationController.h"
 #include "uikit/TapGestureRecognizer.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ocelot {
 
@@ -47,6 +49,20 @@ QString printablePayload(const QString& payload) {
     if (signet::Logger::privateLoggingEnabled())
         return payload;
     return QStringLiteral("<private> (%1 characters)").arg(payload.size());
+}
+
+double luminance(const QColor& color) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// White, as the screens around it write, wherever white reaches the contrast that text needs
+// (4.5:1); black on lighter backgrounds.
+QColor readableOn(const QColor& background) {
+    const double whiteContrast = 1.05 / (luminance(background) + 0.05);
+    return whiteContrast >= 4.5 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 } // namespace
@@ -110,6 +126,7 @@ void OcelotViewController::viewDidLoad() {
     instuctionsLabel_->setAlignment(Qt::AlignCenter);
     instuctionsLabel_->setMargin(8);
     stackView_->addArrangedSubview(instuctionsLabel_);
+    keepInstructionsReadable();
 
     auto* tap = new signet::TapGestureRecognizer(previewView_);
     connect(tap, &signet::GestureRecognizer::recognized, this, &OcelotViewController::selectPreview);
@@ -130,6 +147,24 @@ void OcelotViewController::makeCancelButtonUnlessRoot() {
     cancelButton_->setTitleColor(Qt::blue, ControlState::Normal);
     connect(cancelButton_, &Button::clicked, this, &OcelotViewController::dismissMe);
     stackView_->addArrangedSubview(cancelButton_);
+}
+
+// Subclasses give the screen their own background, so the instruction follows whatever lies behind
+// it.
+void OcelotViewController::keepInstructionsReadable() {
+    if (!instuctionsLabel_)
+        return;
+    const QColor own = instuctionsLabel_->backgroundColor();
+    const QColor behind = own.isValid() && own.alpha() > 0 ? own : view()->palette().color(QPalette::Window);
+    const QColor text = readableOn(behind);
+    if (instuctionsLabel_->textColor() != text)
+        instuctionsLabel_->setTextColor(text);
+}
+
+bool OcelotViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::PaletteChange)
+        keepInstructionsReadable();
+    return ViewController::eventFilter(watched, event);
 }
 
 void OcelotViewController::viewWillAppear(bool animated) {

@@ -67,6 +67,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The Cancel button's action.
     void dismissMe();
@@ -74,6 +75,7 @@ protected:
 
 private:
     void makeCancelButtonUnlessRoot();
+    void keepInstructionsReadable();
     void checkCameraPermission();
     void startCaptureSession();
     void configureCaptureSession();

@@ -1,12 +1,14 @@
 #include "FakeCameraBackend.h"
 #include "QrImages.h"
 #include "ScriptedCameraAuthorization.h"
+#include "support/Legibility.h"
 #include "support/StdoutCapture.h"
 
 #include "scanner/OcelotResultsDelegate.h"
 #include "scanner/OcelotViewController.h"
 #include "uikit/AlertController.h"
 #include "uikit/NavigationController.h"
+#include "uikit/ViewStyle.h"
 #include "uikit/Window.h"
 
 #define ZX_USE_UTF8
@@ -192,6 +194,25 @@ private Q_SLOTS:
         QCOMPARE(screen->instuctionsLabel()->text(), QStringLiteral("Tap on a QR Code to Scan it"));
         if (hasCancel)
             QCOMPARE(screen->cancelButton()->title(signet::ControlState::Normal), QStringLiteral("Cancel"));
+    }
+
+    // The application puts the screen on its own dark blue; the instruction must stay legible on
+    // that as well as on the platform's plain window colour.
+    void instructionIsLegibleOnTheScreensBackground_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("the platform's window colour") << QColor();
+        QTest::newRow("the application's blue") << QColor::fromRgbF(0, 0.49f, 0.73f);
+        QTest::newRow("navy") << QColor(0, 40, 100);
+        QTest::newRow("a pale yellow") << QColor(255, 240, 160);
+    }
+    void instructionIsLegibleOnTheScreensBackground() {
+        QFETCH(QColor, background);
+        showScreen();
+        if (background.isValid())
+            signet::setBackgroundColor(*screen->view(), background);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY2(signet::test::drawnContrast(*screen->instuctionsLabel()) >= 4.5,
+                 qPrintable(QString::number(signet::test::drawnContrast(*screen->instuctionsLabel()))));
     }
 
     void deniedShowsTheAlertOnEveryAppearance_data() {
