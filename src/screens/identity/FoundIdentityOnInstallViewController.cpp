@@ -13,7 +13,6 @@
 #include "shared/LocalizedTexts.h"
 #include "uikit/AlertController.h"
 #include "uikit/NavigationController.h"
-#include "uikit/SystemColor.h"
 #include "uikit/ViewStyle.h"
 
 #include <algorithm>
@@ -22,6 +21,10 @@
 namespace signet {
 
 namespace {
+
+// The platform's red is too light to carry white text, and red text is unreadable on the control
+// colour; this red carries white text at about 6:1.
+const QColor kDestructiveColor(190, 30, 36);
 
 // Empties the stored list and drops what only unlocks the deleted identities: the biometric
 // record and the kept rescue code. False when the emptied list could not be written; then the
@@ -67,7 +70,8 @@ void FoundIdentityOnInstallViewController::viewDidLoad() {
     auto* deleteButton = new ZySQRLBaseUIButton;
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setTitle(Texts::Delete());
-    deleteButton->setTitleColor(SystemColor::red());
+    deleteButton->setTitleColor(themeTextColor());
+    deleteButton->setBackgroundColor(kDestructiveColor);
     connect(deleteButton, &Button::clicked, this, &FoundIdentityOnInstallViewController::deleteMe);
     stackView()->addArrangedSubview(deleteButton);
 

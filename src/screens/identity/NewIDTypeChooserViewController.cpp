@@ -2,6 +2,7 @@
 
 #include "app/ImageAsset.h"
 #include "app/Onboarding.h"
+#include "app/Theme.h"
 #include "app/ZySQRLBaseUIButton.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/NewIDCoordinator.h"
@@ -12,6 +13,7 @@
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace signet {
@@ -22,10 +24,16 @@ const QString kHelpText = QStringLiteral("You can choose to create a new ID or y
                                          "another device.  You only need one SQRL ID "
                                          "for life so dont create another if you already have one");
 
+constexpr int kChoicesWidth = 420;
+// Far above the margins' stretch, so the choices take their whole width before the margins grow.
+constexpr int kWideStretch = 1000;
+
 ZySQRLBaseUIButton* makeButton(const QString& name, const QString& titleKey) {
     auto* button = new ZySQRLBaseUIButton;
     button->setObjectName(name);
     button->setTitle(Bundle::main().localizedString(titleKey));
+    // The padding of the theme's other buttons, so both choices are large enough to hit.
+    button->setContentEdgeInsets(buttonStyle().contentInsets);
     return button;
 }
 
@@ -68,11 +76,19 @@ void NewIDTypeChooserViewController::viewWillDisappear(bool animated) {
         navigation->setNavigationBarHidden(false, animated);
 }
 
+// The two choices are all the screen offers, so they sit together in its middle, no wider than a
+// comfortable reading width, rather than along the bottom of an empty window.
 void NewIDTypeChooserViewController::pinStackView() {
     auto* layout = new QVBoxLayout(view());
-    layout->setContentsMargins(10, 0, 10, 10);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(stackView(), kWideStretch);
+    row->addStretch(1);
+    stackView()->setMaximumWidth(kChoicesWidth);
     layout->addStretch(1);
-    layout->addWidget(stackView());
+    layout->addLayout(row);
+    layout->addStretch(1);
 }
 
 void NewIDTypeChooserViewController::addImportButton() {

@@ -20,6 +20,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/ProcessConstants.h"
+#include "support/Legibility.h"
 #include "support/TestServices.h"
 #include "uikit/AlertController.h"
 #include "uikit/Window.h"
@@ -28,6 +29,8 @@
 
 using namespace signet;
 using namespace signet::testing;
+using signet::test::drawnArea;
+using signet::test::drawnContrast;
 
 namespace {
 
@@ -112,6 +115,42 @@ private Q_SLOTS:
         static_cast<Button*>(buttons[0])->click();
         QVERIFY(again.top<QRScannerViewController>());
         QVERIFY(!again.stack().isNavigationBarHidden());
+    }
+
+    // The two choices sit together in the middle of the window, inside it, apart, and large
+    // enough to hit, on a tall window as on a wide one.
+    void theChoicesSitInTheMiddle_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall") << QSize(420, 720);
+        QTest::newRow("wide") << QSize(1000, 560);
+        QTest::newRow("narrow") << QSize(300, 480);
+    }
+    void theChoicesSitInTheMiddle() {
+        QFETCH(QSize, size);
+        Onboarding::set(true, Help::NewIDTypeChooserViewControllerHelp);
+        Shown shown(std::make_unique<NewIDTypeChooserViewController>());
+        shown.window.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto* chooser = shown.top<NewIDTypeChooserViewController>();
+        const QList<QWidget*> buttons = chooser->stackView()->arrangedSubviews();
+        QCOMPARE(buttons.size(), 2);
+        QTRY_COMPARE(chooser->view()->size(), size);
+        const auto frame = [&](QWidget* button) {
+            return QRect(button->mapTo(chooser->view(), QPoint(0, 0)), button->size());
+        };
+        const QRect importFrame = frame(buttons[0]);
+        const QRect generateFrame = frame(buttons[1]);
+        for (const QRect& button : {importFrame, generateFrame}) {
+            QVERIFY(chooser->view()->rect().contains(button));
+            QVERIFY2(button.height() >= 44, qPrintable(QString::number(button.height())));
+            QVERIFY(button.width() >= std::min(size.width() - 20, 300));
+            QVERIFY(std::abs(button.center().x() - size.width() / 2) <= 1);
+        }
+        QVERIFY(importFrame.bottom() < generateFrame.top());
+        const int above = importFrame.top();
+        const int below = size.height() - 1 - generateFrame.bottom();
+        QVERIFY2(std::abs(above - below) <= 2,
+                 qPrintable(QStringLiteral("%1 above, %2 below").arg(above).arg(below)));
     }
 
     void generatingAgainMakesANewCodeAndFreesTheOldRoad() {
@@ -204,6 +243,20 @@ private Q_SLOTS:
             QVERIFY(keychain->find(ZyKeychain::bundleIdentifier(), PersistedRescueCode::kAccount));
             QVERIFY(shown.top<QRScannerViewController>());
         }
+    }
+
+    // The destructive button stands out as such and its title stays readable.
+    void theDeleteButtonIsRedAndLegible() {
+        Shown shown(std::make_unique<FoundIdentityOnInstallViewController>());
+        auto* found = shown.top<FoundIdentityOnInstallViewController>();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto* deleteButton = found->view()->findChild<Button*>(QStringLiteral("deleteButton"));
+        QVERIFY(deleteButton);
+        QCOMPARE(deleteButton->currentTitle(), QStringLiteral("Delete"));
+        const double contrast = drawnContrast(*deleteButton);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        const QColor fill = drawnArea(*deleteButton).pixelColor(2, 2);
+        QVERIFY2(fill.red() > 2 * fill.green() && fill.red() > 2 * fill.blue(), qPrintable(fill.name()));
     }
 
     void aFailedDeleteSaysSoAndStays() {
