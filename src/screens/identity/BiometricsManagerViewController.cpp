@@ -9,7 +9,6 @@
 #include "uikit/Button.h"
 #include "uikit/ViewStyle.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -60,7 +59,7 @@ void BiometricsManagerViewController::loadView() {
     biometryTypeImageView_ = new AspectFitImageView;
     biometryTypeImageView_->setObjectName(QStringLiteral("biometryTypeImageView"));
     biometryTypeImageView_->setMinimumSize(96, 96);
-    biometricsToggle_ = new QCheckBox;
+    biometricsToggle_ = new Switch;
     biometricsToggle_->setObjectName(QStringLiteral("biometricsToggle"));
     dismissButton_ = new Button;
     dismissButton_->setObjectName(QStringLiteral("dismissButton"));
@@ -82,7 +81,8 @@ void BiometricsManagerViewController::viewDidLoad() {
     promptLabel_->setPalette(palette);
     dismissButton_->setTitleColor(Qt::white);
     dismissButton_->setBackgroundColor(QColor(Qt::lightGray));
-    connect(biometricsToggle_, &QCheckBox::clicked, this, &BiometricsManagerViewController::switchHasChanged);
+    connect(biometricsToggle_, &QAbstractButton::clicked, this,
+            &BiometricsManagerViewController::switchHasChanged);
     connect(dismissButton_, &QAbstractButton::clicked, this, &BiometricsManagerViewController::dismissme);
     refresh();
 }
@@ -109,6 +109,7 @@ void BiometricsManagerViewController::refresh() {
     biometryTypeImageView_->setImage(
         imageFromData(BiometricsManager::biometryTypeImage(static_cast<int>(type))));
     promptLabel_->setText(promptText(type));
+    biometricsToggle_->setAccessibleName(promptLabel_->text());
 }
 
 void BiometricsManagerViewController::switchHasChanged() {

@@ -5,8 +5,8 @@
 #include "uikit/Button.h"
 #include "uikit/ViewController.h"
 
+#include "app/Switch.h"
 #include <memory>
-#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 
@@ -31,7 +31,7 @@ public:
     [[nodiscard]] Button* dismissButton() const { return dismissButton_.data(); }
     [[nodiscard]] QLabel* promptLabel() const { return promptLabel_.data(); }
     [[nodiscard]] AspectFitImageView* biometryTypeImageView() const { return biometryTypeImageView_.data(); }
-    [[nodiscard]] QCheckBox* biometricsToggle() const { return biometricsToggle_.data(); }
+    [[nodiscard]] Switch* biometricsToggle() const { return biometricsToggle_.data(); }
 
     void switchHasChanged();
     void dismissme();
@@ -49,7 +49,7 @@ private:
     QPointer<Button> dismissButton_;
     QPointer<QLabel> promptLabel_;
     QPointer<AspectFitImageView> biometryTypeImageView_;
-    QPointer<QCheckBox> biometricsToggle_;
+    QPointer<Switch> biometricsToggle_;
 };
 
 } // namespace signet

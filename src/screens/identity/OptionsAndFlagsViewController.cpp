@@ -14,7 +14,7 @@
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
 
-#include <QCheckBox>
+#include "app/Switch.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,7 +138,7 @@ void OptionsAndFlagsViewController::loadView() {
         return named(new Stepper, name);
     };
     auto toggle = [](const char* name) {
-        return named(new QCheckBox, name);
+        return named(new Switch, name);
     };
 
     hintLengthLabel_ = label("hintLengthLabel");
@@ -194,6 +194,11 @@ void OptionsAndFlagsViewController::viewDidLoad() {
     hardLockLabel_->setText(model_->hardLockLabel);
     mitmWarnLabel_->setText(model_->mitmWarnLabel);
     noCPSWarnLabel_->setText(model_->noCPSWarnLabel);
+    for (auto [label, toggle] : {std::pair{sqrlOnlyLabel_.data(), sqrlOnlySwitch_.data()},
+                                 {hardLockLabel_.data(), hardLockSwitch_.data()},
+                                 {mitmWarnLabel_.data(), mitmWarnSwitch_.data()},
+                                 {noCPSWarnLabel_.data(), noCPSWarnSwitch_.data()}})
+        toggle->setAccessibleName(label->text());
     oldPasswordLabel_->setText(model_->currentPasswordLabel);
     newPasswordLabel_->setText(model_->newPasswordLabel);
     repeatNewPasswordLabel_->setText(model_->repeatNewPasswordLabel);
@@ -217,9 +222,9 @@ void OptionsAndFlagsViewController::viewDidLoad() {
             &OptionsAndFlagsViewController::hintLengthChanged);
     connect(verifyTimeTextfield_, &QLineEdit::textEdited, this,
             &OptionsAndFlagsViewController::verifyTimeChanged);
-    for (QCheckBox* toggle :
+    for (Switch* toggle :
          {sqrlOnlySwitch_.data(), hardLockSwitch_.data(), mitmWarnSwitch_.data(), noCPSWarnSwitch_.data()})
-        connect(toggle, &QCheckBox::clicked, this, &OptionsAndFlagsViewController::switchChanged);
+        connect(toggle, &QAbstractButton::clicked, this, &OptionsAndFlagsViewController::switchChanged);
     connect(newPasswordTextField_, &QLineEdit::textEdited, this,
             &OptionsAndFlagsViewController::updatePasswordStrengthMeter);
     for (QLineEdit* field :

@@ -10,7 +10,6 @@
 #include <optional>
 #include <QPointer>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -18,6 +17,7 @@ class QProgressBar;
 namespace signet {
 
 class Stepper;
+class Switch;
 class ZySQRLBaseUIButton;
 class ZySQRLBaseUILabel;
 
@@ -77,13 +77,13 @@ private:
     QPointer<QLineEdit> verifyTimeTextfield_;
     QPointer<Stepper> verifyTimeStepper_;
     QPointer<QLabel> sqrlOnlyLabel_;
-    QPointer<QCheckBox> sqrlOnlySwitch_;
+    QPointer<Switch> sqrlOnlySwitch_;
     QPointer<QLabel> hardLockLabel_;
-    QPointer<QCheckBox> hardLockSwitch_;
+    QPointer<Switch> hardLockSwitch_;
     QPointer<QLabel> mitmWarnLabel_;
-    QPointer<QCheckBox> mitmWarnSwitch_;
+    QPointer<Switch> mitmWarnSwitch_;
     QPointer<QLabel> noCPSWarnLabel_;
-    QPointer<QCheckBox> noCPSWarnSwitch_;
+    QPointer<Switch> noCPSWarnSwitch_;
     QPointer<ZySQRLBaseUILabel> oldPasswordLabel_;
     QPointer<QLineEdit> oldPasswordTextField_;
     QPointer<ZySQRLBaseUILabel> newPasswordLabel_;

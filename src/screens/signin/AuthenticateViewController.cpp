@@ -2,6 +2,7 @@
 
 #include "app/AlertPresenter.h"
 #include "app/InitialVCChooser.h"
+#include "app/Switch.h"
 #include "app/Theme.h"
 #include "app/Toast.h"
 #include "app/ZyProgressView.h"
@@ -31,7 +32,6 @@
 #include "uikit/Window.h"
 
 #include <chrono>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QVariantMap>
 #include <QVBoxLayout>
@@ -202,13 +202,13 @@ void AuthenticateViewController::buildScene() {
     switches->setSpacing(8);
     switches->setLayoutMargins({0, 0, 0, 0});
     cpsLabel_ = label("cpsLabel");
-    cpsSwitch_ = named(new QCheckBox, "cpsSwitch");
+    cpsSwitch_ = named(new Switch, "cpsSwitch");
     mitmLabel_ = label("mitmLabel");
-    mitmSwitch_ = named(new QCheckBox, "mitmSwitch");
+    mitmSwitch_ = named(new Switch, "mitmSwitch");
     for (QWidget* view : std::initializer_list<QWidget*>{cpsLabel_, cpsSwitch_, mitmLabel_, mitmSwitch_})
         switches->addArrangedSubview(view);
-    connect(cpsSwitch_, &QCheckBox::clicked, this, [this] { cpsToggleChanged(); });
-    connect(mitmSwitch_, &QCheckBox::clicked, this, [this] { mitmToggleChanged(); });
+    connect(cpsSwitch_, &QAbstractButton::clicked, this, [this] { cpsToggleChanged(); });
+    connect(mitmSwitch_, &QAbstractButton::clicked, this, [this] { mitmToggleChanged(); });
 
     statusMessageStackView_ = verticalStack("statusMessageStackView");
     statusMessageLabel_ = label("statusMessageLabel");
@@ -244,6 +244,8 @@ void AuthenticateViewController::applyTheme() {
 void AuthenticateViewController::setStaticTexts() {
     cpsLabel_->setText(Texts::SpoofingProtection());
     mitmLabel_->setText(Texts::MITMProtection());
+    cpsSwitch_->setAccessibleName(cpsLabel_->text());
+    mitmSwitch_->setAccessibleName(mitmLabel_->text());
     dropBiometricsButton_->setTitle(Texts::UsePassword());
 }
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <QPointer>
 
-class QCheckBox;
 class QLineEdit;
 
 namespace signet {
 
 class StackView;
+class Switch;
 class ZyProgressView;
 class ZySQRLBaseUIButton;
 class ZySQRLBaseUILabel;
@@ -127,9 +127,9 @@ private:
     QPointer<ZySQRLBaseUILabel> statusMessageLabel_;
     QPointer<ZySQRLBaseUIButton> statusMessageButton1_;
     QPointer<ZySQRLBaseUILabel> cpsLabel_;
-    QPointer<QCheckBox> cpsSwitch_;
+    QPointer<Switch> cpsSwitch_;
     QPointer<ZySQRLBaseUILabel> mitmLabel_;
-    QPointer<QCheckBox> mitmSwitch_;
+    QPointer<Switch> mitmSwitch_;
 };
 
 } // namespace signet

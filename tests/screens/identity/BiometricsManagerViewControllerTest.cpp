@@ -1,5 +1,6 @@
 #include "screens/identity/BiometricsManagerViewController.h"
 #include "app/ImageAsset.h"
+#include "app/Switch.h"
 #include "keeping/Biometrics.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "screens/identity/AspectFitImageView.h"
@@ -7,8 +8,8 @@
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "AdminScreensTestSupport.h"
+#include "app/Switch.h"
 
 #include "app/Theme.h"
 #include "platform/runtime/Resolver.h"
@@ -9,7 +10,7 @@
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -43,7 +44,7 @@ struct Screen {
         return widget;
     }
     QLineEdit* field(const char* name) { return find<QLineEdit>(name); }
-    QCheckBox* toggle(const char* name) { return find<QCheckBox>(name); }
+    Switch* toggle(const char* name) { return find<Switch>(name); }
     QAbstractButton* save() { return find<QAbstractButton>("saveButton"); }
     void type(const char* name, const QString& text) { QTest::keyClicks(field(name), text); }
     QList<bool> switches() {

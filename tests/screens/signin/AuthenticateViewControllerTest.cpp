@@ -1,3 +1,4 @@
+#include "app/Switch.h"
 #include "SignInFixture.h"
 
 #include "scanner/UseFakeCamera.h"
@@ -29,7 +30,7 @@
 #include <arpa/inet.h>
 #include <future>
 #include <netinet/in.h>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
 #include <sys/socket.h>
@@ -377,11 +378,11 @@ void AuthenticateViewControllerTest::switchRules() {
     screen.model()->transactionStruct().userRequestedCPSProtection = cpsRequested;
     screen.model()->transactionStruct().userRequestedMITMProtection = mitmRequested;
     // Checked the other way first, so the rendering must set both.
-    find<QCheckBox>(screen, "cpsSwitch")->setChecked(!cpsOn);
-    find<QCheckBox>(screen, "mitmSwitch")->setChecked(!mitmOn);
+    find<Switch>(screen, "cpsSwitch")->setChecked(!cpsOn);
+    find<Switch>(screen, "mitmSwitch")->setChecked(!mitmOn);
     screen.updateViewFromModel();
-    QTRY_COMPARE(find<QCheckBox>(screen, "cpsSwitch")->isChecked(), cpsOn);
-    QCOMPARE(find<QCheckBox>(screen, "mitmSwitch")->isChecked(), mitmOn);
+    QTRY_COMPARE(find<Switch>(screen, "cpsSwitch")->isChecked(), cpsOn);
+    QCOMPARE(find<Switch>(screen, "mitmSwitch")->isChecked(), mitmOn);
     QCOMPARE(find<ZySQRLBaseUILabel>(screen, "cpsLabel")->text(), QStringLiteral("Spoofing Protection"));
     QCOMPARE(find<ZySQRLBaseUILabel>(screen, "mitmLabel")->text(), QStringLiteral("MITM Protection"));
 }
@@ -389,7 +390,7 @@ void AuthenticateViewControllerTest::switchRules() {
 void AuthenticateViewControllerTest::scannedCodeKeepsSpoofingProtectionOff() {
     installPasswordIdentity();
     AuthenticateViewController& screen = *show(site_->issueLink(), false);
-    auto* cps = find<QCheckBox>(screen, "cpsSwitch");
+    auto* cps = find<Switch>(screen, "cpsSwitch");
     screen.model()->transactionStruct().userRequestedCPSProtection = false;
     int updates = 0;
     auto observation = NotificationCenter::defaultCenter().addObserver(
