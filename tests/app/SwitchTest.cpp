@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace signet;
-using signet::test::contrastRatio;
+using signet::testing::contrastRatio;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace signet::test {
+namespace signet::testing {
 
 // The accessibility guidelines' relative luminance of an sRGB colour.
 inline double relativeLuminance(const QColor& color) {
@@ -54,4 +54,4 @@ inline double drawnContrast(const QWidget& widget) {
     return best;
 }
 
-} // namespace signet::test
+} // namespace signet::testing

@@ -29,8 +29,6 @@
 
 using namespace signet;
 using namespace signet::testing;
-using signet::test::drawnArea;
-using signet::test::drawnContrast;
 
 namespace {
 
