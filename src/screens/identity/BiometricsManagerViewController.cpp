@@ -80,7 +80,9 @@ void BiometricsManagerViewController::viewDidLoad() {
     palette.setColor(QPalette::WindowText, Qt::white);
     promptLabel_->setPalette(palette);
     dismissButton_->setTitleColor(Qt::white);
-    dismissButton_->setBackgroundColor(QColor(Qt::lightGray));
+    // A light grey cannot carry white text; this grey carries it at about 6:1.
+    dismissButton_->setBackgroundColor(QColor(99, 99, 102));
+    dismissButton_->setContentEdgeInsets(EdgeInsets{10, 28, 10, 28});
     connect(biometricsToggle_, &QAbstractButton::clicked, this,
             &BiometricsManagerViewController::switchHasChanged);
     connect(dismissButton_, &QAbstractButton::clicked, this, &BiometricsManagerViewController::dismissme);

@@ -80,6 +80,17 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
     return line;
 }
 
+// Buttons side by side share their row evenly, so neither is squeezed to its title.
+QWidget* buttonRow(std::initializer_list<QWidget*> buttons) {
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (QWidget* button : buttons)
+        layout->addWidget(button, 1);
+    return line;
+}
+
 // A label right above the field it names, so the form stays short enough for a small window.
 QWidget* labelled(QWidget* label, std::initializer_list<QWidget*> below) {
     auto* group = new QWidget;
@@ -180,7 +191,7 @@ void OptionsAndFlagsViewController::loadView() {
         labelled(oldPasswordLabel_, {oldPasswordTextField_}),
         labelled(newPasswordLabel_, {newPasswordTextField_, passwordStrengthMeter_}),
         labelled(repeatNewPasswordLabel_, {repeatNewPasswordTextField_}),
-        row({cancelButton_, saveButton_}),
+        buttonRow({cancelButton_, saveButton_}),
     });
     setView(form);
 }

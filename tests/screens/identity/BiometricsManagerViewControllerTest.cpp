@@ -5,6 +5,7 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "screens/identity/AspectFitImageView.h"
 #include "screens/identity/BiometricsManagerDelegateProtocol.h"
+#include "support/Legibility.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void leavesAtOnce_data();
     void leavesAtOnce();
     void dismissButton();
+    void controlsAreLegibleAndLargeEnoughToHit();
 };
 
 void BiometricsManagerViewControllerTest::init() {
@@ -145,6 +147,20 @@ void BiometricsManagerViewControllerTest::dismissButton() {
     QCOMPARE(delegate->finished, 1);
     // With a delegate, leaving is the delegate's business.
     QVERIFY(screen.shown());
+}
+
+void BiometricsManagerViewControllerTest::controlsAreLegibleAndLargeEnoughToHit() {
+    Prompt screen(presenceOf(BiometryType::FaceID));
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+    for (QWidget* text :
+         std::initializer_list<QWidget*>{screen.prompt->promptLabel(), screen.prompt->dismissButton()})
+        QVERIFY2(testing::drawnContrast(*text) >= 4.5, qPrintable(text->objectName()));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{screen.prompt->dismissButton(), screen.prompt->biometricsToggle()}) {
+        QVERIFY2(control->width() >= 44 && control->height() >= 28, qPrintable(control->objectName()));
+        QVERIFY(screen.prompt->view()->rect().contains(
+            QRect(control->mapTo(screen.prompt->view(), QPoint(0, 0)), control->size())));
+    }
 }
 
 int main(int argc, char** argv) {

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void fieldEdits_data();
     void fieldEdits();
     void switchesSetTheirBitsOnly();
+    void cancelAndSaveShareTheirRow();
     void saveRule_data();
     void saveRule();
     void meterFollowsTheScore_data();
@@ -182,6 +183,19 @@ void OptionsAndFlagsTest::switchesSetTheirBitsOnly() {
     QVERIFY(!screen.save()->isEnabled());
     screen.type("oldPasswordTextField", QStringLiteral("x"));
     QVERIFY(screen.save()->isEnabled());
+}
+
+void OptionsAndFlagsTest::cancelAndSaveShareTheirRow() {
+    Screen screen;
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+    QWidget* cancel = screen.find<QWidget>("cancelButton");
+    QWidget* save = screen.save();
+    const QRect cancelFrame(cancel->mapTo(screen.controller->view(), QPoint(0, 0)), cancel->size());
+    const QRect saveFrame(save->mapTo(screen.controller->view(), QPoint(0, 0)), save->size());
+    QVERIFY(cancelFrame.right() < saveFrame.left());
+    QVERIFY2(std::abs(cancelFrame.width() - saveFrame.width()) <= 1,
+             qPrintable(QStringLiteral("%1 and %2").arg(cancelFrame.width()).arg(saveFrame.width())));
+    QCOMPARE(cancelFrame.top(), saveFrame.top());
 }
 
 void OptionsAndFlagsTest::saveRule_data() {
