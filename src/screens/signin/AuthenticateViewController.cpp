@@ -32,6 +32,7 @@
 #include "uikit/Window.h"
 
 #include <chrono>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVariantMap>
 #include <QVBoxLayout>
@@ -197,16 +198,26 @@ void AuthenticateViewController::buildScene() {
     connect(faceIDButton_, &Button::clicked, this, [this] { startBiometricAuthentication(); });
     connect(dropBiometricsButton_, &Button::clicked, this, [this] { dropBiometricCreds(); });
 
+    // One switch a row, its label beside it, as a settings list reads; side by side the two
+    // labels would wrap in a narrow window.
     auto* switches = named(new StackView, "switchStackView");
-    switches->setAxis(StackAxis::Horizontal);
+    switches->setAxis(StackAxis::Vertical);
     switches->setSpacing(8);
     switches->setLayoutMargins({0, 0, 0, 0});
     cpsLabel_ = label("cpsLabel");
     cpsSwitch_ = named(new Switch, "cpsSwitch");
     mitmLabel_ = label("mitmLabel");
     mitmSwitch_ = named(new Switch, "mitmSwitch");
-    for (QWidget* view : std::initializer_list<QWidget*>{cpsLabel_, cpsSwitch_, mitmLabel_, mitmSwitch_})
-        switches->addArrangedSubview(view);
+    for (auto [text, toggle] :
+         {std::pair{cpsLabel_.data(), cpsSwitch_.data()}, {mitmLabel_.data(), mitmSwitch_.data()}}) {
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(text, 1);
+        row->addWidget(toggle);
+        switches->addArrangedSubview(line);
+    }
     connect(cpsSwitch_, &QAbstractButton::clicked, this, [this] { cpsToggleChanged(); });
     connect(mitmSwitch_, &QAbstractButton::clicked, this, [this] { mitmToggleChanged(); });
 

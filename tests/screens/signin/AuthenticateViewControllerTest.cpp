@@ -117,6 +117,7 @@ private Q_SLOTS:
     void switchRules_data();
     void switchRules();
     void scannedCodeKeepsSpoofingProtectionOff();
+    void eachSwitchSitsBesideItsUnwrappedLabel();
     void questionAnswers_data();
     void questionAnswers();
     void questionCancelled();
@@ -385,6 +386,29 @@ void AuthenticateViewControllerTest::switchRules() {
     QCOMPARE(find<Switch>(screen, "mitmSwitch")->isChecked(), mitmOn);
     QCOMPARE(find<ZySQRLBaseUILabel>(screen, "cpsLabel")->text(), QStringLiteral("Spoofing Protection"));
     QCOMPARE(find<ZySQRLBaseUILabel>(screen, "mitmLabel")->text(), QStringLiteral("MITM Protection"));
+}
+
+void AuthenticateViewControllerTest::eachSwitchSitsBesideItsUnwrappedLabel() {
+    installPasswordIdentity();
+    AuthenticateViewController& screen = *show(site_->issueLink());
+    QWidget* view = screen.view();
+    QTRY_VERIFY(view->isVisible() && view->width() > 0);
+    const auto frame = [view](QWidget* widget) {
+        return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size());
+    };
+    QRect previous;
+    for (const char* name : {"cps", "mitm"}) {
+        auto* text = find<ZySQRLBaseUILabel>(screen, (QByteArray(name) + "Label").constData());
+        QWidget* toggle = find<Switch>(screen, (QByteArray(name) + "Switch").constData());
+        const QRect textFrame = frame(text);
+        const QRect toggleFrame = frame(toggle);
+        QVERIFY(view->rect().contains(toggleFrame));
+        QVERIFY(textFrame.right() < toggleFrame.left());
+        QVERIFY(std::abs(textFrame.center().y() - toggleFrame.center().y()) <= 2);
+        QVERIFY2(text->heightForWidth(text->width()) < 2 * text->fontMetrics().height(), name);
+        QVERIFY(!toggleFrame.intersects(previous));
+        previous = toggleFrame.united(textFrame);
+    }
 }
 
 void AuthenticateViewControllerTest::scannedCodeKeepsSpoofingProtectionOff() {
