@@ -28,6 +28,15 @@ QImage filledPixel(const QColor& color) {
     return image;
 }
 
+QColor blend(const QColor& front, const QColor& back, double share) {
+    const auto mix = [share](double a, double b) {
+        return share * a + (1 - share) * b;
+    };
+    return QColor::fromRgbF(static_cast<float>(mix(front.redF(), back.redF())),
+                            static_cast<float>(mix(front.greenF(), back.greenF())),
+                            static_cast<float>(mix(front.blueF(), back.blueF())));
+}
+
 } // namespace
 
 const QFont& themeFont() {
@@ -143,6 +152,10 @@ void applyStyle(QLineEdit& field, const TextFieldStyle& style) {
     field.setPalette(palette);
     field.setFont(style.font);
     palette.setColor(QPalette::Text, style.normal.textColor);
+    // The platform's grey placeholder is unreadable on the control colour; a shade of the text
+    // colour stays readable and still reads as a hint rather than as typed text.
+    palette.setColor(QPalette::PlaceholderText,
+                     blend(style.normal.textColor, style.normal.backgroundColor, 0.8));
     field.setPalette(palette);
 }
 

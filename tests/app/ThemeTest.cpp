@@ -1,4 +1,5 @@
 #include "app/Theme.h"
+#include "support/Legibility.h"
 #include "uikit/Button.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/NavigationController.h"
@@ -132,6 +133,21 @@ private Q_SLOTS:
         QCOMPARE(field.font(), themeFont());
         QCOMPARE(field.palette().color(QPalette::Base), themeControlColor());
         QCOMPARE(field.palette().color(QPalette::Text), themeTextColor());
+    }
+
+    // An empty field's placeholder names what to type, so it must stand out from the field.
+    void placeholderIsReadable() {
+        QLineEdit field;
+        applyStyle(field, textFieldStyle());
+        field.setFocusPolicy(Qt::NoFocus);
+        // Without its frame, only the placeholder stands out from the fill.
+        field.setFrame(false);
+        field.setPlaceholderText(QStringLiteral("Enter Password"));
+        field.resize(300, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        const double contrast = testing::drawnContrast(field);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
     }
 };
 
