@@ -1,6 +1,7 @@
 #include "app/Switch.h"
 
 #include "app/Theme.h"
+#include "uikit/Contrast.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,17 +17,9 @@ constexpr QSize kTrack(48, 28);
 constexpr int kRing = 3;
 constexpr int kKnobInset = 4;
 
-double luminance(const QColor& color) {
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
 // White where it reaches the contrast that controls need against the background, else black.
 QColor inkOn(const QColor& background) {
-    constexpr double controlContrast = 3.0;
-    return 1.05 / (luminance(background) + 0.05) >= controlContrast ? QColor(Qt::white) : QColor(Qt::black);
+    return whiteOrBlackOn(background, 3.0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "scanner/ScannerConsole_p.h"
 #include "scanner/VideoPreviewView.h"
 #include "uikit/AlertController.h"
+#include "uikit/Contrast.h"
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
 #include "uikit/TapGestureRecognizer.h"
@@ -51,18 +52,10 @@ QString printablePayload(const QString& payload) {
     return QStringLiteral("<private> (%1 characters)").arg(payload.size());
 }
 
-double luminance(const QColor& color) {
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
 // White, as the screens around it write, wherever white reaches the contrast that text needs
 // (4.5:1); black on lighter backgrounds.
 QColor readableOn(const QColor& background) {
-    const double whiteContrast = 1.05 / (luminance(background) + 0.05);
-    return whiteContrast >= 4.5 ? QColor(Qt::white) : QColor(Qt::black);
+    return signet::whiteOrBlackOn(background, 4.5);
 }
 
 } // namespace
