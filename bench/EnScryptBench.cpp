@@ -5,7 +5,9 @@
 // progress node and an observer), and the floor of the mixing on this machine: one iteration is a
 // chain of 524,288 dependent Salsa20/8 cores, each at least 98 dependent single-cycle steps (8 rounds
 // of 4 add-rotate-xor steps, plus the input XOR and the final addition), timed at the core clock
-// that a loop of dependent additions measures in the same round.
+// that a loop of dependent additions measures in the same round; beside it the throughput floor, the
+// same cores' operations with their dependencies taken away. Ratios are given of the fastest rounds
+// and as the median and lowest of the ratios within one round.
 //
 // Usage: enscrypt_bench [rounds]   (default 15)
 
@@ -65,6 +67,44 @@ double coreClockHz() {
     return static_cast<double>(additions) / (ms / 1000.0);
 }
 
+// clang-format off
+// One add-rotate-xor step as the mixing issues it (copy, add, rotate, XOR) in a lane of its own.
+#define SIGNET_ARX_STEP(c, t) \
+    "movl %%eax, %%" #t "\n\taddl %%ebx, %%" #t "\n\troll $7, %%" #t "\n\txorl %%" #t ", %%" #c "\n\t"
+// 125 steps over five lanes, then three more: a core's 128.
+#define SIGNET_ARX_STEPS \
+    ".rept 25\n\t" \
+    SIGNET_ARX_STEP(ecx, r8d) SIGNET_ARX_STEP(edx, r9d) SIGNET_ARX_STEP(esi, r10d) \
+    SIGNET_ARX_STEP(edi, r11d) SIGNET_ARX_STEP(r12d, r13d) \
+    ".endr\n\t" \
+    SIGNET_ARX_STEP(ecx, r8d) SIGNET_ARX_STEP(edx, r9d) SIGNET_ARX_STEP(esi, r10d)
+// The 16 feed-forward additions and 16 input XORs of a core's ends.
+#define SIGNET_CORE_ENDS \
+    ".rept 4\n\t" \
+    "addl %%eax, %%ecx\n\taddl %%eax, %%edx\n\taddl %%eax, %%esi\n\taddl %%eax, %%edi\n\t" \
+    "xorl %%ebx, %%r12d\n\txorl %%ebx, %%ecx\n\txorl %%ebx, %%edx\n\txorl %%ebx, %%esi\n\t" \
+    ".endr"
+// clang-format on
+
+// An iteration's cores with their dependencies taken away: each core's 128 add-rotate-xor steps and
+// the 32 additions and XORs at its ends, spread over five independent lanes. However short the chain,
+// the integer units cannot get through this work faster, so it is a second floor, set by throughput.
+double throughputFloorMs() {
+    return millisecondsOf([] {
+        for (long core = 0; core < static_cast<long>(kCoresPerIteration); ++core) {
+            asm volatile(SIGNET_ARX_STEPS SIGNET_CORE_ENDS
+                         :
+                         :
+                         : "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11", "r12", "r13",
+                           "cc");
+        }
+    });
+}
+
+#undef SIGNET_CORE_ENDS
+#undef SIGNET_ARX_STEPS
+#undef SIGNET_ARX_STEP
+
 std::string loadAverage() {
     std::ifstream file("/proc/loadavg");
     std::string a, b, c;
@@ -109,7 +149,7 @@ int main(int argc, char** argv) {
     const NotificationObservation observation = NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(precentProgressIndicatorName), [&reports](const Notification&) { ++reports; });
 
-    std::array<Competitor, 6> all{{
+    std::array<Competitor, 7> all{{
         {"ours (ScryptWorkspace)",
          [&] {
              return millisecondsOf([&] {
@@ -162,11 +202,12 @@ int main(int argc, char** argv) {
         {"floor (98 cycles x 524,288 cores)",
          [] { return kCyclesPerCore * kCoresPerIteration / coreClockHz() * 1000.0; },
          {}},
+        {"throughput floor (the cores' operations)", throughputFloorMs, {}},
     }};
 
     std::printf("EnScrypt mixing, N=%d r=%d p=%d, %d interleaved rounds; load average before: %s\n", N, R, P,
                 rounds, loadAverage().c_str());
-    std::vector<double> versusOpenSSL, versusFloor, versusSodium, versusPrevious;
+    std::vector<double> versusOpenSSL, versusFloor, versusSodium, versusPrevious, versusThroughput;
     // One uncounted run each first: OpenSSL loads its providers on the first call (tens of ms).
     for (auto& c : all) {
         (void)c.msPerIteration();
@@ -183,6 +224,7 @@ int main(int argc, char** argv) {
         versusOpenSSL.push_back(ms[0] / ms[2]);
         versusSodium.push_back(ms[0] / ms[3]);
         versusFloor.push_back(ms[0] / ms[5]);
+        versusThroughput.push_back(ms[0] / ms[6]);
     }
     if (reports.load() != (rounds + 1) * kEnScryptIterations) {
         fail("progress notification count");
@@ -191,14 +233,19 @@ int main(int argc, char** argv) {
     for (const auto& c : all) {
         std::printf("%-42s %12.2f %12.2f\n", c.name, minimum(c.samples), median(c.samples));
     }
-    std::printf("ours/OpenSSL    min-of-rounds %.3f   median of per-round ratios %.3f\n",
-                minimum(versusOpenSSL), median(versusOpenSSL));
-    std::printf("ours/libsodium  min-of-rounds %.3f   median of per-round ratios %.3f\n",
-                minimum(versusSodium), median(versusSodium));
-    std::printf("ours/previous   min-of-rounds %.3f   median of per-round ratios %.3f\n",
-                minimum(versusPrevious), median(versusPrevious));
-    std::printf("ours/floor      min-of-rounds %.3f   median of per-round ratios %.3f\n",
-                minimum(versusFloor), median(versusFloor));
+    // Ratios three ways: of the competitors' fastest rounds, and the median and lowest of the ratios
+    // within one round (a round's competitors share its load; the lowest is the quietest round).
+    std::printf("%-42s %12s %12s %12s\n", "ratio", "of minima", "median", "lowest");
+    const auto ratio = [&all](const char* name, std::size_t i, std::size_t j,
+                              const std::vector<double>& rounds) {
+        std::printf("%-42s %12.3f %12.3f %12.3f\n", name, minimum(all[i].samples) / minimum(all[j].samples),
+                    median(rounds), minimum(rounds));
+    };
+    ratio("ours/OpenSSL", 0, 2, versusOpenSSL);
+    ratio("ours/libsodium", 0, 3, versusSodium);
+    ratio("ours/previous", 0, 1, versusPrevious);
+    ratio("ours/floor", 0, 5, versusFloor);
+    ratio("ours/throughput floor", 0, 6, versusThroughput);
     std::printf("working area: %.2f MiB; load average after: %s\n",
                 static_cast<double>(workspace.reservedBytes()) / (1024.0 * 1024.0), loadAverage().c_str());
     return 0;
