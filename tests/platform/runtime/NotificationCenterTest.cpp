@@ -1,6 +1,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/Dispatch.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -162,6 +163,12 @@ private Q_SLOTS:
             release.open();
         });
         std::thread poster([&] { center.post(QStringLiteral("n")); });
+        // A failed check must not leave the thread running: it is let go and joined.
+        const auto joinPoster = qScopeGuard([&] {
+            release.open();
+            if (poster.joinable())
+                poster.join();
+        });
         QVERIFY(entered.wait());
         observation.reset();
         const bool finishedWhenResetReturned = finished;

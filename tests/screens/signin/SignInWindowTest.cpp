@@ -105,6 +105,9 @@ void SignInWindowTest::init() {
 }
 
 void SignInWindowTest::cleanup() {
+    // Also after a failed check: the next test gets the default camera.
+    ocelot::OcelotViewController::setDefaultCameraBackend(nullptr);
+    ocelot::OcelotViewController::setDefaultCameraAuthorization(nullptr);
     site_.reset();
     (void)Client::shared().modifyInsecureStorage(
         [](InsecureStorage& storage) { return storage.setIdentities({}); });
@@ -182,8 +185,6 @@ void SignInWindowTest::scannedCodeSignsIn() {
     QVERIFY(site_->account(idk).has_value());
     QVERIFY(opener_->opened().empty());
     QCOMPARE(shownScreen(*app), signIn);
-    ocelot::OcelotViewController::setDefaultCameraBackend(nullptr);
-    ocelot::OcelotViewController::setDefaultCameraAuthorization(nullptr);
 }
 
 QTEST_MAIN(SignInWindowTest)
