@@ -211,8 +211,8 @@ private Q_SLOTS:
         if (background.isValid())
             signet::setBackgroundColor(*screen->view(), background);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY2(signet::testing::drawnContrast(*screen->instuctionsLabel()) >= 4.5,
-                 qPrintable(QString::number(signet::testing::drawnContrast(*screen->instuctionsLabel()))));
+        const double contrast = signet::testing::drawnContrast(*screen->instuctionsLabel());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     void deniedShowsTheAlertOnEveryAppearance_data() {

@@ -28,10 +28,15 @@ inline double contrastRatio(const QColor& a, const QColor& b) {
     return (lighter + 0.05) / (darker + 0.05);
 }
 
+// Where the widget lies in one of its ancestors, in that ancestor's coordinates.
+inline QRect frameIn(const QWidget& widget, const QWidget& ancestor) {
+    return QRect(widget.mapTo(&ancestor, QPoint(0, 0)), widget.size());
+}
+
 // The widget's area of its window as drawn, with everything behind and over it.
 inline QImage drawnArea(const QWidget& widget) {
     QWidget* window = widget.window();
-    return window->grab(QRect(widget.mapTo(window, QPoint(0, 0)), widget.size())).toImage();
+    return window->grab(frameIn(widget, *window)).toImage();
 }
 
 // The contrast of the text drawn in the widget's area: the commonest colour there stands for the

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/Switch.h"
 #include "keeping/BiometricsManager.h"
 #include "screens/identity/AspectFitImageView.h"
 #include "uikit/Button.h"
 #include "uikit/ViewController.h"
 
-#include "app/Switch.h"
 #include <memory>
 #include <QLabel>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "screens/identity/OptionsAndFlagsViewController.h"
 
+#include "app/Switch.h"
 #include "app/Theme.h"
 #include "app/Toast.h"
 #include "app/ZyFormView.h"
@@ -14,7 +15,6 @@
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
 
-#include "app/Switch.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -158,8 +158,7 @@ void BiometricsManagerViewControllerTest::controlsAreLegibleAndLargeEnoughToHit(
     for (QWidget* control :
          std::initializer_list<QWidget*>{screen.prompt->dismissButton(), screen.prompt->biometricsToggle()}) {
         QVERIFY2(control->width() >= 44 && control->height() >= 28, qPrintable(control->objectName()));
-        QVERIFY(screen.prompt->view()->rect().contains(
-            QRect(control->mapTo(screen.prompt->view(), QPoint(0, 0)), control->size())));
+        QVERIFY(screen.prompt->view()->rect().contains(testing::frameIn(*control, *screen.prompt->view())));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
 #include "screens/identity/PDFBackupComposer.h"
+#include "support/Legibility.h"
 #include "support/QRDecoding.h"
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
@@ -185,7 +186,7 @@ void IdentityAdminTest::qrCodeIsWholeInASmallWindow() {
     QTRY_VERIFY(tab->isVisible());
     const QWidget* image = screen.controller->qrImageView;
     QVERIFY(image->isVisible());
-    const QRect shown(image->mapTo(tab, QPoint(0, 0)), image->size());
+    const QRect shown = frameIn(*image, *tab);
     QVERIFY2(tab->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                          .arg(shown.x())
                                                          .arg(shown.y())
@@ -235,7 +236,7 @@ void IdentityAdminTest::textTabKeepsEachLineWhole() {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines += block.layout()->lineCount();
     QCOMPARE(lines, document->blockCount());
-    const QRect shown(tab->idTextView->mapTo(tab->view(), QPoint(0, 0)), tab->idTextView->size());
+    const QRect shown = frameIn(*tab->idTextView, *tab->view());
     QVERIFY(tab->view()->rect().contains(shown));
     QVERIFY(qRound(document->size().height()) <= tab->idTextView->height());
 }

@@ -1,12 +1,13 @@
 #include "AdminScreensTestSupport.h"
-#include "app/Switch.h"
 
+#include "app/Switch.h"
 #include "app/Theme.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
 #include "screens/identity/Stepper.h"
 #include "shared/LocalizedTexts.h"
+#include "support/Legibility.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 
@@ -190,8 +191,8 @@ void OptionsAndFlagsTest::cancelAndSaveShareTheirRow() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
     QWidget* cancel = screen.find<QWidget>("cancelButton");
     QWidget* save = screen.save();
-    const QRect cancelFrame(cancel->mapTo(screen.controller->view(), QPoint(0, 0)), cancel->size());
-    const QRect saveFrame(save->mapTo(screen.controller->view(), QPoint(0, 0)), save->size());
+    const QRect cancelFrame = testing::frameIn(*cancel, *screen.controller->view());
+    const QRect saveFrame = testing::frameIn(*save, *screen.controller->view());
     QVERIFY(cancelFrame.right() < saveFrame.left());
     QVERIFY2(std::abs(cancelFrame.width() - saveFrame.width()) <= 1,
              qPrintable(QStringLiteral("%1 and %2").arg(cancelFrame.width()).arg(saveFrame.width())));

@@ -133,11 +133,8 @@ private Q_SLOTS:
         const QList<QWidget*> buttons = chooser->stackView()->arrangedSubviews();
         QCOMPARE(buttons.size(), 2);
         QTRY_COMPARE(chooser->view()->size(), size);
-        const auto frame = [&](QWidget* button) {
-            return QRect(button->mapTo(chooser->view(), QPoint(0, 0)), button->size());
-        };
-        const QRect importFrame = frame(buttons[0]);
-        const QRect generateFrame = frame(buttons[1]);
+        const QRect importFrame = frameIn(*buttons[0], *chooser->view());
+        const QRect generateFrame = frameIn(*buttons[1], *chooser->view());
         for (const QRect& button : {importFrame, generateFrame}) {
             QVERIFY(chooser->view()->rect().contains(button));
             QVERIFY2(button.height() >= 44, qPrintable(QString::number(button.height())));

@@ -1,8 +1,8 @@
-#include "app/Switch.h"
 #include "SignInFixture.h"
 
 #include "scanner/UseFakeCamera.h"
 
+#include "app/Switch.h"
 #include "app/ZyProgressView.h"
 #include "app/ZySQRLBaseUILabel.h"
 #include "keeping/Client.h"
@@ -20,6 +20,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "support/Legibility.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/AlertController.h"
@@ -393,15 +394,12 @@ void AuthenticateViewControllerTest::eachSwitchSitsBesideItsUnwrappedLabel() {
     AuthenticateViewController& screen = *show(site_->issueLink());
     QWidget* view = screen.view();
     QTRY_VERIFY(view->isVisible() && view->width() > 0);
-    const auto frame = [view](QWidget* widget) {
-        return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size());
-    };
     QRect previous;
     for (const char* name : {"cps", "mitm"}) {
         auto* text = find<ZySQRLBaseUILabel>(screen, (QByteArray(name) + "Label").constData());
         QWidget* toggle = find<Switch>(screen, (QByteArray(name) + "Switch").constData());
-        const QRect textFrame = frame(text);
-        const QRect toggleFrame = frame(toggle);
+        const QRect textFrame = frameIn(*text, *view);
+        const QRect toggleFrame = frameIn(*toggle, *view);
         QVERIFY(view->rect().contains(toggleFrame));
         QVERIFY(textFrame.right() < toggleFrame.left());
         QVERIFY(std::abs(textFrame.center().y() - toggleFrame.center().y()) <= 2);
