@@ -54,17 +54,22 @@ BarcodeObservation observationOf(const ZXing::Result& result) {
     return observation;
 }
 
+// Only the QR reader runs: the scanner reads nothing else, and the readers of other formats
+// misread parts of some QR symbols (Debian's build then aborts on a failed assertion).
+ZXing::Results readQRCodes(const ZXing::ImageView& view) {
+    return ZXing::ReadBarcodes(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+}
+
 // Camera photos come as 32-bit RGB and are read in place; anything else is turned into gray.
 ZXing::Results read(const QImage& image) {
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) {
-        const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
-                                    ZXing::ImageFormat::BGRX, static_cast<int>(image.bytesPerLine()));
-        return ZXing::ReadBarcodes(view);
+        return readQRCodes(ZXing::ImageView(image.constBits(), image.width(), image.height(),
+                                            ZXing::ImageFormat::BGRX,
+                                            static_cast<int>(image.bytesPerLine())));
     }
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    return ZXing::ReadBarcodes(view);
+    return readQRCodes(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
+                                        ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine())));
 }
 
 } // namespace

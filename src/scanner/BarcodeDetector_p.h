@@ -8,7 +8,8 @@ class QImage;
 
 namespace ocelot {
 
-// Finds the barcodes of every format in an image. Throws std::exception when the detector fails.
+// Finds the QR codes in an image; no other format is looked for. Throws std::exception when the
+// detector fails.
 class BarcodeDetector {
 public:
     [[nodiscard]] static std::vector<BarcodeObservation> detect(const QImage& image);

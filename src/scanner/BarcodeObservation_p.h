@@ -17,7 +17,7 @@ struct QRCodeDescriptor {
 struct BarcodeObservation {
     std::optional<QString> payload;
     QString symbology;
-    // Only for a QR code (Micro QR codes have other mode and count widths and get none).
+    // Only for a QR code.
     std::optional<QRCodeDescriptor> descriptor;
 };
 

@@ -164,14 +164,40 @@ private Q_SLOTS:
         QCOMPARE(detail.data(), OptionalBytes(bytes));
     }
 
-    void microQRGivesNoDescriptor() {
+    // A version 33 level Q symbol of three bytes at 2 px a module once made the EAN-13 and UPC-A
+    // readers misread parts of it and abort on a failed assertion; only the QR reader may run.
+    void largeSymbolAtTwoPixelsAModule_data() {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("gray") << QImage::Format_Grayscale8;
+        QTest::newRow("32-bit RGB") << QImage::Format_RGB32;
+    }
+    void largeSymbolAtTwoPixelsAModule() {
+        QFETCH(QImage::Format, format);
+        const QByteArray bytes("\x73\x00\x63", 3);
+        const auto symbol = testing::byteModeSymbol(bytes, 33, QR_ECLEVEL_Q, 2);
+        QVERIFY(symbol);
+        QCOMPARE(symbol->version, 33);
+        const QImage image = symbol->image.convertToFormat(format);
+        QCOMPARE(image.size(), QSize(314, 314));
+
+        const auto observations = BarcodeDetector::detect(image);
+        QCOMPARE(observations.size(), std::size_t(1));
+        QCOMPARE(observations[0].symbology, QStringLiteral("QRCode"));
+        QCOMPARE(observations[0].payload, std::optional<QString>(QString::fromLatin1(bytes)));
+        QVERIFY(observations[0].descriptor);
+        QCOMPARE(observations[0].descriptor->symbolVersion, 33);
+        const auto detail =
+            QRPayloadExtraction::detail(observations[0].descriptor->errorCorrectedPayload,
+                                        observations[0].descriptor->symbolVersion, observations[0].payload);
+        QCOMPARE(detail.data(), OptionalBytes(bytes));
+    }
+
+    // Micro QR codes have other mode and count widths; the scanner does not read them at all.
+    void microQRIsNotRead() {
         std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
             QRcode_encodeStringMQR("12345", 2, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
         QVERIFY(code);
-        const auto observations = BarcodeDetector::detect(testing::drawModules(*code, 6));
-        QCOMPARE(observations.size(), std::size_t(1));
-        QCOMPARE(observations[0].symbology, QStringLiteral("MicroQRCode"));
-        QVERIFY(!observations[0].descriptor);
+        QVERIFY(BarcodeDetector::detect(testing::drawModules(*code, 6)).empty());
     }
 };
 
