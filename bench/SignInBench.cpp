@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/NoNetworkViewController.h"
+#include "app/ShellServices.h"
 #include "app/ZyRootViewController.h"
 #include "identity/ByteView.h"
 #include "identity/EnScrypt.h"
@@ -23,6 +24,7 @@
 #include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "shared/Reachability.h"
 #include "support/FixtureIdentity.h"
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
 
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     testing::useService<BrowserOpener>(std::make_shared<FakeBrowserOpener>());

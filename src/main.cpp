@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/FirstPaintProbe.h"
 #include "app/NoNetworkViewController.h"
+#include "app/ShellServices.h"
 #include "app/SingleInstance.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/Resolver.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     signet::registerServices(signet::Resolver::mainContainer());
     signet::registerScreenServices(signet::Resolver::mainContainer());
+    signet::registerShellServices(signet::Resolver::mainContainer());
     QApplication::setApplicationName(QStringLiteral("Signet"));
     QApplication::setDesktopFileName(QStringLiteral("signet"));
     const QStringList arguments = QApplication::arguments();

@@ -1,9 +1,9 @@
 #include "app/InitialVCChooser.h"
 
-#include "app/Onboarding.h"
-#include "app/SceneNames.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Logger.h"
+#include "screens/identity/Onboarding.h"
+#include "screens/SceneNames.h"
 #include "uikit/NavigationController.h"
 #include "uikit/SceneRegistry.h"
 #include "uikit/TabBarController.h"

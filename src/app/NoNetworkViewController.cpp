@@ -1,10 +1,10 @@
 #include "app/NoNetworkViewController.h"
 
-#include "app/SceneNames.h"
-#include "app/Theme.h"
-#include "app/ZySQRLBaseUILabel.h"
 #include "keeping/Client.h"
+#include "screens/SceneNames.h"
 #include "uikit/SceneRegistry.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLBaseUILabel.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZyBaseViewController.h"
 #include "keeping/InsecureStorage.h"
+#include "widgets/ZyBaseViewController.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #include "app/SettingsDefaults.h"
 
-#include "app/PropertyList.h"
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/PropertyList.h"
 #include "platform/runtime/UserDefaults.h"
 
 #include <QFile>

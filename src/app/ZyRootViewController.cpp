@@ -2,7 +2,6 @@
 
 #include "app/InitialVCChooser.h"
 #include "uikit/NavigationController.h"
-#include "uikit/Window.h"
 
 #include <QResizeEvent>
 
@@ -62,11 +61,6 @@ bool ZyRootViewController::transition(std::unique_ptr<ViewController> screen) {
     if (old)
         releaseLater(removeChild(old));
     return true;
-}
-
-ZyRootViewController* ZyRootViewController::ofKeyWindow() {
-    Window* window = Window::keyWindow();
-    return window ? qobject_cast<ZyRootViewController*>(window->rootViewController()) : nullptr;
 }
 
 } // namespace signet

@@ -1,10 +1,10 @@
 #include "screens/ScreenScenes.h"
 
-#include "app/SceneNames.h"
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
 #include "screens/identity/IdentityAdminScenes.h"
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/NewIDTypeChooserViewController.h"
+#include "screens/SceneNames.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SelfDismissingNagViewController.h"

@@ -1,6 +1,6 @@
 #include "app/InitialVCChooser.h"
-#include "app/Onboarding.h"
 #include "platform/runtime/Logger.h"
+#include "screens/identity/Onboarding.h"
 #include "ShellTestSupport.h"
 #include "uikit/AlertController.h"
 #include "uikit/NavigationController.h"

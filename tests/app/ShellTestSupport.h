@@ -4,6 +4,7 @@
 // application registers them, and the stored identity switched on and off.
 
 #include "app/NoNetworkViewController.h"
+#include "app/ShellServices.h"
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/keychain/KeychainBackend.h"
@@ -12,6 +13,7 @@
 #include "platform/runtime/UserDefaults.h"
 #include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestServices.h"
 
@@ -24,6 +26,8 @@ namespace signet::testing {
 // Once per test program, before the first use of the shared client.
 inline void setUpProcess() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerShellScenes();

@@ -2,8 +2,10 @@
 
 #include "Gallery.h"
 
+#include "app/ShellServices.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
+#include "screens/ScreenServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +69,8 @@ GallerySection::GallerySection(QString name, Render render) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     signet::registerServices(signet::Resolver::mainContainer());
+    signet::registerScreenServices(signet::Resolver::mainContainer());
+    signet::registerShellServices(signet::Resolver::mainContainer());
     QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery-png"));
     if (!out.mkpath(QStringLiteral("."))) {
         QTextStream(stderr) << "could not make " << out.path() << '\n';

@@ -3,8 +3,6 @@
 
 #include "Gallery.h"
 
-#include "app/ImageAsset.h"
-#include "app/Onboarding.h"
 #include "platform/runtime/UserDefaults.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
@@ -12,6 +10,7 @@
 #include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
+#include "screens/identity/Onboarding.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 #include "screens/identity/SetIDPasswordView.h"
 #include "screens/identity/SetIDPasswordViewController.h"
@@ -19,6 +18,7 @@
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Window.h"
+#include "widgets/ImageAsset.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

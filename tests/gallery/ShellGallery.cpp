@@ -5,13 +5,13 @@
 
 #include "app/InitialVCChooser.h"
 #include "app/NoNetworkViewController.h"
-#include "app/ProgressView.h"
-#include "app/ProgressViewController.h"
-#include "app/ZyProgressView.h"
 #include "app/ZyRootViewController.h"
 #include "screens/ScreenScenes.h"
 #include "shared/TkProgress.h"
 #include "uikit/SceneRegistry.h"
+#include "widgets/ProgressView.h"
+#include "widgets/ProgressViewController.h"
+#include "widgets/ZyProgressView.h"
 
 #include <QVBoxLayout>
 

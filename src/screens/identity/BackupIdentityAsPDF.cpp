@@ -1,8 +1,5 @@
 #include "screens/identity/BackupIdentityAsPDF.h"
 
-#include "app/Theme.h"
-#include "app/Toast.h"
-#include "app/ZySQRLBaseUIButton.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/AspectFitImageView.h"
 #include "screens/identity/FileHelper.h"
@@ -11,6 +8,9 @@
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
 #include "uikit/MainThread.h"
+#include "widgets/Theme.h"
+#include "widgets/Toast.h"
+#include "widgets/ZySQRLBaseUIButton.h"
 
 #include <QBuffer>
 #include <QDateTime>

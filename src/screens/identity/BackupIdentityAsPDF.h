@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZySQRLBaseViewController.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZySQRLBaseViewController.h"
 
 #include <functional>
 #include <optional>

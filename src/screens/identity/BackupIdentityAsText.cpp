@@ -1,10 +1,10 @@
 #include "screens/identity/BackupIdentityAsText.h"
 
-#include "app/TextFitting.h"
-#include "app/Theme.h"
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZyTextView.h"
 #include "platform/runtime/Bundle.h"
+#include "widgets/TextFitting.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZyTextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

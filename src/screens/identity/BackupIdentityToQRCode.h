@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ZyBaseViewController.h"
+#include "widgets/ZyBaseViewController.h"
 
 #include <QPointer>
 

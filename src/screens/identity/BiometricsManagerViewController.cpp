@@ -1,6 +1,5 @@
 #include "screens/identity/BiometricsManagerViewController.h"
 
-#include "app/ImageAsset.h"
 #include "platform/presence/AuthenticationContext.h"
 #include "platform/presence/UserPresence.h"
 #include "platform/runtime/Logger.h"
@@ -8,6 +7,7 @@
 #include "screens/identity/BiometricsManagerDelegateProtocol.h"
 #include "uikit/Button.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/ImageAsset.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Switch.h"
 #include "keeping/BiometricsManager.h"
 #include "screens/identity/AspectFitImageView.h"
 #include "uikit/Button.h"
 #include "uikit/ViewController.h"
+#include "widgets/Switch.h"
 
 #include <memory>
 #include <QLabel>

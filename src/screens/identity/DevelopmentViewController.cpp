@@ -1,11 +1,11 @@
 #include "screens/identity/DevelopmentViewController.h"
 
-#include "app/ZySQRLBaseUIButton.h"
 #include "keeping/Client.h"
 #include "keeping/ZyBiometricStore.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "uikit/NavigationController.h"
+#include "widgets/ZySQRLBaseUIButton.h"
 
 #include <QVBoxLayout>
 

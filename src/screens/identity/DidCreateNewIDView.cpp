@@ -1,9 +1,9 @@
 #include "screens/identity/DidCreateNewIDView.h"
 
-#include "app/Theme.h"
 #include "screens/identity/DidCreateNewIDModel.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZyFormView.h"
 #include "uikit/Button.h"
+#include "widgets/ZyFormView.h"
 
 #include <memory>
 #include <QLabel>

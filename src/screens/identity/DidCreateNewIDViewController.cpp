@@ -3,9 +3,9 @@
 #include "platform/desktop/BrowserOpener.h"
 #include "screens/identity/DidCreateNewIDModel.h"
 #include "screens/identity/DidCreateNewIDView.h"
-#include "screens/identity/RootContainer_p.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/ProcessConstants.h"
+#include "widgets/RootContainer.h"
 
 namespace signet {
 
@@ -33,7 +33,7 @@ void DidCreateNewIDViewController::openTestSite() {
 }
 
 void DidCreateNewIDViewController::goToScanner() {
-    if (ZyRootViewController* root = rootContainerOf(*this))
+    if (RootContainer* root = rootContainerFor(viewIfLoaded()))
         root->transition(std::make_unique<QRScannerViewController>());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppCoordinator.h"
 #include "screens/identity/DidCreateNewIDView.h"
 #include "uikit/ViewController.h"
+#include "widgets/AppCoordinator.h"
 
 #include <memory>
 #include <QPointer>

@@ -1,19 +1,19 @@
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
 
-#include "app/AlertPresenter.h"
-#include "app/ImageAsset.h"
-#include "app/InitialVCChooser.h"
-#include "app/Theme.h"
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZyTextView.h"
 #include "keeping/Client.h"
 #include "keeping/PersistedRescueCode.h"
 #include "screens/identity/OnboardingLayout_p.h"
-#include "screens/identity/RootContainer_p.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/AlertController.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/AlertPresenter.h"
+#include "widgets/FirstScreenChooser.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/RootContainer.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZyTextView.h"
 
 #include <algorithm>
 #include <QPixmap>
@@ -134,8 +134,8 @@ void FoundIdentityOnInstallViewController::deleteConfirmed() {
 }
 
 void FoundIdentityOnInstallViewController::showFirstScreen() {
-    if (ZyRootViewController* root = rootContainerOf(*this))
-        root->transition(InitialVCChooser::initialViewController(false));
+    if (RootContainer* root = rootContainerFor(viewIfLoaded()))
+        root->transition(FirstScreenChooser::shared().initialViewController(false));
 }
 
 } // namespace signet

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ZySQRLBaseViewController.h"
+#include "widgets/ZySQRLBaseViewController.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "screens/identity/IdentityAdminTabBarController.h"
 
-#include "app/ImageAsset.h"
-#include "app/Theme.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/AspectFitImageView.h"
@@ -15,6 +13,8 @@
 #include "uikit/SceneRegistry.h"
 #include "uikit/TabBarItem.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/Theme.h"
 
 #include <QGuiApplication>
 #include <QIcon>

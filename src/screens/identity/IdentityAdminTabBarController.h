@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZyTabBarController.h"
 #include "identity/S4Identity.h"
+#include "widgets/ZyTabBarController.h"
 
 #include <optional>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "screens/identity/NewIDCoordinator.h"
 
-#include "app/ProgressView.h"
-#include "app/ProgressViewController.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
 #include "uikit/NavigationController.h"
+#include "widgets/ProgressView.h"
+#include "widgets/ProgressViewController.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZyCoordinator.h"
 #include "screens/identity/PassType2RecordForward.h"
+#include "widgets/ZyCoordinator.h"
 
 #include <memory>
 #include <QPointer>

@@ -1,17 +1,17 @@
 #include "screens/identity/NewIDTypeChooserViewController.h"
 
-#include "app/ImageAsset.h"
-#include "app/Onboarding.h"
-#include "app/Theme.h"
-#include "app/ZySQRLBaseUIButton.h"
 #include "platform/runtime/Bundle.h"
 #include "screens/identity/NewIDCoordinator.h"
 #include "screens/identity/NewRescueCodeViewController.h"
+#include "screens/identity/Onboarding.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLBaseUIButton.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "screens/identity/NewRescueCodeView.h"
 
-#include "app/CopyableLabel.h"
-#include "app/Theme.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/Button.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/CopyableLabel.h"
+#include "widgets/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

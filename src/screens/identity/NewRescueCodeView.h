@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ZyFormView.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "screens/identity/RescueCodeInputValidator.h"
 #include "uikit/Button.h"
+#include "widgets/ZyFormView.h"
 
 #include <memory>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "screens/identity/NewRescueCodeViewController.h"
 
-#include "app/Theme.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "screens/identity/KeyStretchingClock.h"
@@ -10,6 +9,7 @@
 #include "shared/TkProgress.h"
 #include "uikit/Button.h"
 #include "uikit/NavigationController.h"
+#include "widgets/Theme.h"
 
 namespace signet {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ZyCoordinator.h"
 #include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/PassType2RecordForward.h"
 #include "uikit/ViewController.h"
+#include "widgets/ZyCoordinator.h"
 
 #include <concepts>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "screens/identity/OnboardingLayout_p.h"
 
-#include "app/Theme.h"
-#include "app/ZyTextView.h"
 #include "uikit/StackView.h"
+#include "widgets/Theme.h"
+#include "widgets/ZyTextView.h"
 
 #include <QLabel>
 #include <QPixmap>

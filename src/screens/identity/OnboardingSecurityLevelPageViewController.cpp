@@ -1,13 +1,13 @@
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 
-#include "app/Onboarding.h"
-#include "app/TextImage.h"
-#include "app/Theme.h"
-#include "app/ZySQRLUISlider.h"
-#include "app/ZyTextView.h"
 #include "platform/runtime/Bundle.h"
+#include "screens/identity/Onboarding.h"
 #include "screens/identity/OnboardingLayout_p.h"
 #include "uikit/NavigationController.h"
+#include "widgets/TextImage.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLUISlider.h"
+#include "widgets/ZyTextView.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ZySQRLUISlider.h"
-#include "app/ZyTextView.h"
 #include "screens/identity/ConvenienceLevel.h"
 #include "screens/identity/ZyOnboardingPageViewPageViewController.h"
+#include "widgets/ZySQRLUISlider.h"
+#include "widgets/ZyTextView.h"
 
 #include <optional>
 #include <QPointer>

@@ -1,11 +1,5 @@
 #include "screens/identity/OptionsAndFlagsViewController.h"
 
-#include "app/Switch.h"
-#include "app/Theme.h"
-#include "app/Toast.h"
-#include "app/ZyFormView.h"
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZySQRLBaseUILabel.h"
 #include "keeping/Admin.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Dispatch.h"
@@ -14,6 +8,12 @@
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Switch.h"
+#include "widgets/Theme.h"
+#include "widgets/Toast.h"
+#include "widgets/ZyFormView.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZySQRLBaseUILabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

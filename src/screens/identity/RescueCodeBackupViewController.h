@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ZySQRLBaseUILabel.h"
-#include "app/ZySQRLBaseViewController.h"
 #include "keeping/PersistedRescueCode.h"
+#include "widgets/ZySQRLBaseUILabel.h"
+#include "widgets/ZySQRLBaseViewController.h"
 
 #include <optional>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "screens/identity/SetIDPasswordView.h"
 
-#include "app/Theme.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
 
 #include <cmath>
 #include <QGraphicsOpacityEffect>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ZyFormView.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "uikit/Button.h"
+#include "widgets/ZyFormView.h"
 
 #include <atomic>
 #include <memory>

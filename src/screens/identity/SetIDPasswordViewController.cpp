@@ -1,6 +1,5 @@
 #include "screens/identity/SetIDPasswordViewController.h"
 
-#include "app/AlertPresenter.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -13,6 +12,7 @@
 #include "shared/LocalizedTexts.h"
 #include "shared/TkProgress.h"
 #include "uikit/NavigationController.h"
+#include "widgets/AlertPresenter.h"
 
 namespace signet {
 

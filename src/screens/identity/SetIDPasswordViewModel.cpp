@@ -1,10 +1,10 @@
 #include "screens/identity/SetIDPasswordViewModel.h"
 
-#include "app/Theme.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "screens/identity/PasswordStrength.h"
 #include "screens/identity/WipeText_p.h"
 #include "shared/LocalizedTexts.h"
+#include "widgets/Theme.h"
 
 #include <QLineEdit>
 

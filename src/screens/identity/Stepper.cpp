@@ -1,6 +1,6 @@
 #include "screens/identity/Stepper.h"
 
-#include "app/ZySQRLBaseUIButton.h"
+#include "widgets/ZySQRLBaseUIButton.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "screens/identity/ZyOnboardingPageViewController.h"
 
-#include "app/Theme.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
 
 namespace signet {
 

@@ -1,12 +1,12 @@
 #include "screens/identity/ZyOnboardingPageViewPageViewController.h"
 
-#include "app/ImageAsset.h"
-#include "app/Theme.h"
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZyTextView.h"
 #include "screens/identity/OnboardingLayout_p.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/Theme.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZyTextView.h"
 
 #include <QLabel>
 

@@ -1,14 +1,5 @@
 #include "screens/signin/AuthenticateViewController.h"
 
-#include "app/AlertPresenter.h"
-#include "app/InitialVCChooser.h"
-#include "app/Switch.h"
-#include "app/Theme.h"
-#include "app/Toast.h"
-#include "app/ZyProgressView.h"
-#include "app/ZyRootViewController.h"
-#include "app/ZySQRLBaseUIButton.h"
-#include "app/ZySQRLBaseUILabel.h"
 #include "keeping/Client.h"
 #include "platform/desktop/BrowserOpener.h"
 #include "platform/runtime/Bundle.h"
@@ -30,6 +21,15 @@
 #include "uikit/TapGestureRecognizer.h"
 #include "uikit/ViewStyle.h"
 #include "uikit/Window.h"
+#include "widgets/AlertPresenter.h"
+#include "widgets/FirstScreenChooser.h"
+#include "widgets/RootContainer.h"
+#include "widgets/Switch.h"
+#include "widgets/Theme.h"
+#include "widgets/Toast.h"
+#include "widgets/ZyProgressView.h"
+#include "widgets/ZySQRLBaseUIButton.h"
+#include "widgets/ZySQRLBaseUILabel.h"
 
 #include <chrono>
 #include <QHBoxLayout>
@@ -88,14 +88,6 @@ std::optional<QString> firstHost(const AuthenticateModel& model) {
     if (pile.empty() || pile.front().sqrlURL.host().isEmpty())
         return std::nullopt;
     return pile.front().sqrlURL.host();
-}
-
-ZyRootViewController* rootContainerFor(const QWidget* view) {
-    if (!view)
-        return ZyRootViewController::ofKeyWindow();
-    if (auto* root = qobject_cast<ZyRootViewController*>(Window::rootViewControllerFor(view)))
-        return root;
-    return ZyRootViewController::ofKeyWindow();
 }
 
 void forgetDevelopedPassword() {
@@ -513,7 +505,7 @@ void AuthenticateViewController::exitToQRScannerButtonAction() {
 }
 
 void AuthenticateViewController::leaveToScanner() {
-    if (ZyRootViewController* root = rootContainerFor(view()))
+    if (RootContainer* root = rootContainerFor(view()))
         root->transition(std::make_unique<QRScannerViewController>());
 }
 
@@ -641,9 +633,8 @@ void AuthenticateViewController::presentRescueCodeReminder(int weight) {
     nag->setImposedDelay(weight);
     nag->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
     nag->setModalTransitionStyle(ModalTransitionStyle::CoverVertical);
-    ViewController* root = rootContainerFor(view());
-    ViewController* top =
-        InitialVCChooser::topMostViewController(root ? root : static_cast<ViewController*>(this));
+    auto* root = dynamic_cast<ViewController*>(rootContainerFor(view()));
+    ViewController* top = FirstScreenChooser::shared().topMostViewController(root ? root : this);
     if (!top)
         return;
     top->present(std::move(scene), true, [model = std::weak_ptr(model_)] {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SignInScreen.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModelDelegateProtocol.h"
+#include "screens/signin/SignInScreen.h"
 #include "shared/TkProgress.h"
 #include "uikit/ViewController.h"
 

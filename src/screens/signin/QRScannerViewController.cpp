@@ -1,11 +1,5 @@
 #include "screens/signin/QRScannerViewController.h"
 
-#include "app/ImageAsset.h"
-#include "app/InitialVCChooser.h"
-#include "app/SignInScreen.h"
-#include "app/Theme.h"
-#include "app/Toast.h"
-#include "app/ZyRootViewController.h"
 #include "identity/S4Identity.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Bundle.h"
@@ -13,6 +7,7 @@
 #include "protocol/AuthenticateModel.h"
 #include "protocol/SQRLWebserver.h"
 #include "protocol/URLComponents.h"
+#include "screens/signin/SignInScreen.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/MainThread.h"
@@ -23,6 +18,11 @@
 #include "uikit/StackView.h"
 #include "uikit/ViewStyle.h"
 #include "uikit/Window.h"
+#include "widgets/FirstScreenChooser.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/RootContainer.h"
+#include "widgets/Theme.h"
+#include "widgets/Toast.h"
 
 #include <chrono>
 #include <QLayout>
@@ -40,14 +40,6 @@ constexpr auto returnDelay = 3000ms;
 QString applicationText(const char* key) {
     const Bundle* bundle = Bundle::withIdentifier(QStringLiteral("com.brackenmoor.signet1"));
     return (bundle ? *bundle : Bundle::main()).localizedString(QLatin1String(key));
-}
-
-ZyRootViewController* rootContainerFor(const QWidget* view) {
-    if (!view)
-        return ZyRootViewController::ofKeyWindow();
-    if (auto* root = qobject_cast<ZyRootViewController*>(Window::rootViewControllerFor(view)))
-        return root;
-    return ZyRootViewController::ofKeyWindow();
 }
 
 // The identity in the bytes, or nothing when they hold none.
@@ -174,9 +166,9 @@ void QRScannerViewController::handleCodes(const std::vector<ScannedCode>& codes)
         return;
     }
     Toast::show(applicationText("You need to create an ID first"), this);
-    showLater(
-        std::make_shared<std::unique_ptr<ViewController>>(InitialVCChooser::initialViewController(false)),
-        true);
+    showLater(std::make_shared<std::unique_ptr<ViewController>>(
+                  FirstScreenChooser::shared().initialViewController(false)),
+              true);
 }
 
 void QRScannerViewController::importIdentity(const S4Identity& identity) {
@@ -195,8 +187,8 @@ void QRScannerViewController::importIdentity(const S4Identity& identity) {
 }
 
 void QRScannerViewController::startLogin(const QUrl& link) {
-    std::unique_ptr<ViewController> screen = InitialVCChooser::initialViewController(true);
-    ZyRootViewController* root = rootContainerFor(view());
+    std::unique_ptr<ViewController> screen = FirstScreenChooser::shared().initialViewController(true);
+    RootContainer* root = rootContainerFor(view());
     if (!screen || !root)
         return;
     transitionStarted_ = true;
@@ -222,13 +214,13 @@ void QRScannerViewController::showLater(std::shared_ptr<std::unique_ptr<ViewCont
             return;
         if (!isShownScreen() || !*screen)
             return;
-        if (ZyRootViewController* root = rootContainerFor(view()))
+        if (RootContainer* root = rootContainerFor(view()))
             root->transition(std::move(*screen));
     });
 }
 
 bool QRScannerViewController::isShownScreen() const {
-    const ZyRootViewController* root = rootContainerFor(viewIfLoaded());
+    const RootContainer* root = rootContainerFor(viewIfLoaded());
     const NavigationController* navigation = navigationController();
     return root && navigation && root->current() == navigation && navigation->topViewController() == this &&
            !navigation->presentedViewController();

@@ -1,12 +1,12 @@
 #include "screens/signin/SelfDismissingNagViewController.h"
 
-#include "app/Theme.h"
-#include "app/ZyProgressView.h"
-#include "app/ZySQRLBaseUILabel.h"
 #include "platform/runtime/Logger.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/StackView.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
+#include "widgets/ZyProgressView.h"
+#include "widgets/ZySQRLBaseUILabel.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

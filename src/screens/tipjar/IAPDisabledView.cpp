@@ -1,8 +1,8 @@
 #include "screens/tipjar/IAPDisabledView.h"
 
-#include "app/Theme.h"
 #include "screens/tipjar/TipJarTexts_p.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
 
 #include <QLabel>
 

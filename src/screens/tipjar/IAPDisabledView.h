@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ZyFormView.h"
+#include "widgets/ZyFormView.h"
 
 namespace signet {
 

@@ -1,7 +1,7 @@
 #include "screens/tipjar/InAppPurchase.h"
 
-#include "app/PropertyList.h"
 #include "platform/runtime/Bundle.h"
+#include "platform/runtime/PropertyList.h"
 #include "platform/runtime/Resolver.h"
 #include "platform/store/LinuxStore.h"
 #include "platform/store/Payment.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/PaymentObserving.h"
 #include "platform/store/PaymentTransactionObserver.h"
 #include "platform/store/ProductsRequest.h"
 #include "platform/store/StoreProduct.h"
 #include "screens/tipjar/InAppPurchaseError.h"
+#include "screens/tipjar/PaymentObserving.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,11 +1,11 @@
 #include "screens/tipjar/TipJarView.h"
 
-#include "app/Theme.h"
 #include "screens/tipjar/IAPButton.h"
 #include "screens/tipjar/TipJarTexts_p.h"
 #include "screens/tipjar/TipJarViewModel.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/Theme.h"
 
 #include <QLabel>
 

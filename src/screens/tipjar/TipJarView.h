@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ZyFormView.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "widgets/ZyFormView.h"
 
 #include <memory>
 

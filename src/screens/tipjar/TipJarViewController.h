@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppCoordinator.h"
 #include "uikit/ViewController.h"
+#include "widgets/AppCoordinator.h"
 
 #include <memory>
 #include <QPointer>

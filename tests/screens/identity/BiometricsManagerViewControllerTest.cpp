@@ -1,6 +1,4 @@
 #include "screens/identity/BiometricsManagerViewController.h"
-#include "app/ImageAsset.h"
-#include "app/Switch.h"
 #include "keeping/Biometrics.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "screens/identity/AspectFitImageView.h"
@@ -8,6 +6,8 @@
 #include "support/Legibility.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
+#include "widgets/ImageAsset.h"
+#include "widgets/Switch.h"
 
 #include <QAbstractButton>
 #include <QApplication>

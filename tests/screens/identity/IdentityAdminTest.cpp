@@ -1,6 +1,5 @@
 #include "AdminScreensTestSupport.h"
 
-#include "app/ZyTextView.h"
 #include "platform/runtime/Bundle.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
@@ -18,6 +17,7 @@
 #include "uikit/Button.h"
 #include "uikit/TabBarItem.h"
 #include "uikit/Window.h"
+#include "widgets/ZyTextView.h"
 
 #include <QApplication>
 #include <QClipboard>

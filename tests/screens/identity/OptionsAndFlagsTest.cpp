@@ -1,7 +1,5 @@
 #include "AdminScreensTestSupport.h"
 
-#include "app/Switch.h"
-#include "app/Theme.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
@@ -10,6 +8,8 @@
 #include "support/Legibility.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
+#include "widgets/Switch.h"
+#include "widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "NewIdentityTestSupport.h"
 
-#include "app/Onboarding.h"
+#include "app/ShellServices.h"
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
 #include "keeping/ZyKeychain.h"
@@ -14,10 +14,12 @@
 #include "screens/identity/NewIDTypeChooserViewController.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
+#include "screens/identity/Onboarding.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 #include "screens/identity/RescueCodeBackupViewController.h"
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/ProcessConstants.h"
 #include "support/Legibility.h"
@@ -70,6 +72,8 @@ class NewIDChooserTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         registerServices(Resolver::mainContainer());
+        registerScreenServices(Resolver::mainContainer());
+        registerShellServices(Resolver::mainContainer());
         testing::useService<KeychainBackend>(keychain);
         testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
         testing::useService<BrowserOpener>(browser);

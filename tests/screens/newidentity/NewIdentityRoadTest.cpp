@@ -4,7 +4,7 @@
 
 #include "NewIdentityTestSupport.h"
 
-#include "app/Onboarding.h"
+#include "app/ShellServices.h"
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
 #include "protocol/AuthenticateModel.h"
@@ -15,8 +15,10 @@
 #include "screens/identity/NewIDTypeChooserViewController.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
+#include "screens/identity/Onboarding.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "support/KeepingTestSupport.h"
 #include "support/TestSQRLSite.h"
@@ -70,6 +72,8 @@ class NewIdentityRoadTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         registerServices(Resolver::mainContainer());
+        registerScreenServices(Resolver::mainContainer());
+        registerShellServices(Resolver::mainContainer());
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::biometricDataAccount,
                         InsecureStorage::biometricKeyAccount});
         SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ZyCoordinator.h"
 #include "identity/EnScrypt.h"
 #include "platform/runtime/Resolver.h"
 #include "platform/runtime/UserDefaults.h"
@@ -8,6 +7,7 @@
 #include "screens/identity/PassType2RecordForward.h"
 #include "support/JumpingClock.h"
 #include "uikit/NavigationController.h"
+#include "widgets/ZyCoordinator.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,12 +1,12 @@
 #include "NewIdentityTestSupport.h"
 
-#include "app/CopyableLabel.h"
 #include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
+#include "widgets/CopyableLabel.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "NewIdentityTestSupport.h"
 
-#include "app/ZySQRLUISlider.h"
-#include "app/ZyTextView.h"
 #include "screens/identity/OnboardingSecurityLevelPageViewController.h"
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "uikit/Button.h"
 #include "uikit/NavigationController.h"
 #include "uikit/PageControl.h"
 #include "uikit/Window.h"
+#include "widgets/ZySQRLUISlider.h"
+#include "widgets/ZyTextView.h"
 
 #include <QSettings>
 #include <QSlider>

@@ -1,6 +1,6 @@
 #include "NewIdentityTestSupport.h"
 
-#include "app/Theme.h"
+#include "app/ShellServices.h"
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
@@ -11,9 +11,11 @@
 #include "screens/identity/SetIDPasswordView.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
+#include "screens/ScreenServices.h"
 #include "support/TestServices.h"
 #include "uikit/AlertController.h"
 #include "uikit/Window.h"
+#include "widgets/Theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QSignalBlocker>
@@ -84,6 +86,8 @@ class SetIDPasswordTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         registerServices(Resolver::mainContainer());
+        registerScreenServices(Resolver::mainContainer());
+        registerShellServices(Resolver::mainContainer());
         testing::useService<KeychainBackend>(keychain);
         testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
         QVERIFY(Client::shared().insecureStorage().identities().empty());

@@ -1,10 +1,9 @@
 #include "SignInFixture.h"
 
+#include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
+#include "screens/ScreenServices.h"
 
-#include "app/Switch.h"
-#include "app/ZyProgressView.h"
-#include "app/ZySQRLBaseUILabel.h"
 #include "keeping/Client.h"
 #include "keeping/S4Type1Unlock.h"
 #include "platform/desktop/FakeBrowserOpener.h"
@@ -27,6 +26,9 @@
 #include "uikit/Button.h"
 #include "uikit/KeyboardNotifications.h"
 #include "uikit/StackView.h"
+#include "widgets/Switch.h"
+#include "widgets/ZyProgressView.h"
+#include "widgets/ZySQRLBaseUILabel.h"
 
 #include <arpa/inet.h>
 #include <future>
@@ -148,6 +150,8 @@ private:
 
 void AuthenticateViewControllerTest::initTestCase() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.

@@ -1,6 +1,8 @@
 #include "SignInFixture.h"
 
+#include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
+#include "screens/ScreenServices.h"
 
 #include "identity/S4Fixtures.h"
 #include "identity/S4Type1Record.h"
@@ -70,6 +72,8 @@ private:
 
 void QRScannerViewControllerTest::initTestCase() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     keychain_ = std::make_shared<InMemoryKeychain>();
     testing::useService<KeychainBackend>(keychain_);
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));

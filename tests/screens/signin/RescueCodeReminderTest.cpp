@@ -1,9 +1,10 @@
 #include "SignInFixture.h"
 
+#include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
+#include "screens/ScreenServices.h"
 
 #include "app/InitialVCChooser.h"
-#include "app/ZyProgressView.h"
 #include "keeping/Client.h"
 #include "keeping/EllipticCurveKeyPair.h"
 #include "keeping/PersistedRescueCode.h"
@@ -23,6 +24,7 @@
 #include "support/MainQueue.h"
 #include "support/TestServices.h"
 #include "uikit/SceneRegistry.h"
+#include "widgets/ZyProgressView.h"
 
 #include <limits>
 #include <QTest>
@@ -72,6 +74,8 @@ private:
 
 void RescueCodeReminderTest::initTestCase() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::testing::useFakeCamera();

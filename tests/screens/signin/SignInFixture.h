@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Toast.h"
 #include "app/ZyRootViewController.h"
 #include "identity/ByteView.h"
 #include "identity/EnScrypt.h"
@@ -12,6 +11,7 @@
 #include "support/ToastTexts.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Window.h"
+#include "widgets/Toast.h"
 
 #include <memory>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/NoNetworkViewController.h"
+#include "app/ShellServices.h"
 #include "keeping/Client.h"
 #include "platform/desktop/FakeBrowserOpener.h"
 #include "platform/net/FakeReachabilityProvider.h"
@@ -16,6 +17,7 @@
 #include "scanner/QrImages.h"
 #include "scanner/UseFakeCamera.h"
 #include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/Reachability.h"
@@ -89,6 +91,8 @@ private:
 
 void SignInWindowTest::initTestCase() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerShellScenes();

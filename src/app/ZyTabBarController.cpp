@@ -1,7 +1,0 @@
-#include "app/ZyTabBarController.h"
-
-namespace signet {
-
-ZyTabBarController::ZyTabBarController() = default;
-
-} // namespace signet

@@ -1,0 +1,7 @@
+#include "widgets/ZyTabBarController.h"
+
+namespace signet {
+
+ZyTabBarController::ZyTabBarController() = default;
+
+} // namespace signet
