@@ -7,6 +7,10 @@ function(signet_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=${SIGNET_SANITIZE} -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=${SIGNET_SANITIZE})
   endif()
+  if(SIGNET_BUILD_FUZZ)
+    # Coverage for the fuzzer in everything it reaches; only the fuzz targets link its main.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Each library exposes only its own folder: the build include root of a library holds one link,
