@@ -7,6 +7,7 @@
 #include "protocol/AuthenticateModel.h"
 #include "protocol/SQRLWebserver.h"
 #include "protocol/URLComponents.h"
+#include "screens/signin/ScannedCodeRoute.h"
 #include "screens/signin/SignInScreen.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/BarButtonItem.h"
@@ -40,15 +41,6 @@ constexpr auto returnDelay = 3000ms;
 QString applicationText(const char* key) {
     const Bundle* bundle = Bundle::withIdentifier(QStringLiteral("com.brackenmoor.signet1"));
     return (bundle ? *bundle : Bundle::main()).localizedString(QLatin1String(key));
-}
-
-// The identity in the bytes, or nothing when they hold none.
-std::optional<S4Identity> identityIn(const QByteArray& data) {
-    try {
-        return S4Identity(data);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -134,35 +126,31 @@ void QRScannerViewController::handleCodes(const std::vector<ScannedCode>& codes)
     // Two quick taps must not build two logins competing for the loopback port.
     if (transitionStarted_)
         return;
-    if (codes.empty()) {
+    const ScannedCodeRoute route = ScannedCodeRoute::of(codes);
+    switch (route.kind) {
+    case ScannedCodeRoute::Kind::NoCode:
         Toast::show(Texts::NoQRCodeRecognised(), this);
         return;
-    }
-    if (codes.size() > 1) {
+    case ScannedCodeRoute::Kind::SeveralCodes:
         Toast::show(Texts::MultipleQRCodesDetected(), this);
         return;
-    }
-    const ScannedCode& code = codes.front();
-    const std::optional<URLComponents> link = sqrlURLComponents(code.string.value_or(QString()));
-    if (code.data) {
-        if (const std::optional<S4Identity> identity = identityIn(*code.data)) {
-            if (identity->type1Record)
-                importIdentity(*identity);
-            else
-                Toast::show(Texts::RescueCodeOnlyImportNotSupported(), this);
-            return;
-        }
-        if (!link) {
-            Toast::show(Texts::UnrecognisedDataInQRCode(), this);
-            return;
-        }
-    }
-    if (!link) {
+    case ScannedCodeRoute::Kind::ImportIdentity:
+        importIdentity(*route.identity);
+        return;
+    case ScannedCodeRoute::Kind::RescueCodeOnlyIdentity:
+        Toast::show(Texts::RescueCodeOnlyImportNotSupported(), this);
+        return;
+    case ScannedCodeRoute::Kind::UnrecognisedData:
+        Toast::show(Texts::UnrecognisedDataInQRCode(), this);
+        return;
+    case ScannedCodeRoute::Kind::InvalidLink:
         Toast::show(applicationText("Invalid URL, Not Processing"), this);
         return;
+    case ScannedCodeRoute::Kind::SignIn:
+        break;
     }
     if (Client::shared().insecureStorage().defaultIdentity()) {
-        startLogin(*link);
+        startLogin(*route.link);
         return;
     }
     Toast::show(applicationText("You need to create an ID first"), this);

@@ -2,6 +2,7 @@
 
 #include "scanner/OcelotResultsDelegate.h"
 #include "scanner/OcelotViewController.h"
+#include "screens/signin/ScannedCodeRoute.h"
 
 #include <optional>
 #include <QByteArray>
@@ -17,11 +18,7 @@ namespace signet {
 class QRScannerViewController : public ocelot::OcelotViewController, public ocelot::OcelotResultsDelegate {
     Q_OBJECT
 public:
-    // One code as the routing reads it: the bytes of a byte-mode first segment, then the text.
-    struct ScannedCode {
-        std::optional<QByteArray> data;
-        std::optional<QString> string;
-    };
+    using ScannedCode = signet::ScannedCode;
 
     QRScannerViewController();
     ~QRScannerViewController() override;
