@@ -325,6 +325,18 @@ void AuthenticateModel::didReceiveBrowserRequest(const URLComponents& link, cons
         });
         return;
     }
+    // Any local program can reach the loopback port: only a request for one of this login's nuts
+    // learns anything of it (above all the success address, which signs a browser in). Any other
+    // is answered as if there were no login.
+    auto& pile = transactionStruct_.nutPile;
+    const auto nut = queryValue(link, QStringLiteral("nut"));
+    const auto cluster = std::find_if(pile.begin(), pile.end(), [&](const TransactionStructure::Cluster& c) {
+        return hasSameNut(c.sqrlURL, link);
+    });
+    if (!nut || cluster == pile.end()) {
+        completion(SQRLWebserver::noTransactionPage());
+        return;
+    }
     browser_ = browser;
     if (const auto success = transactionStruct_.lastSuccessURL()) {
         modelLog().info(QStringLiteral("Returning Redirect to Web Server with already Authenticated URL"));
@@ -338,16 +350,6 @@ void AuthenticateModel::didReceiveBrowserRequest(const URLComponents& link, cons
     }
     if (kind == Kind::Complete) {
         completion(SQRLWebserver::closeTabPage());
-        return;
-    }
-    // Only a request for one of this login's nuts is kept; any other is answered at once.
-    auto& pile = transactionStruct_.nutPile;
-    const auto nut = queryValue(link, QStringLiteral("nut"));
-    const auto cluster = std::find_if(pile.begin(), pile.end(), [&](const TransactionStructure::Cluster& c) {
-        return hasSameNut(c.sqrlURL, link);
-    });
-    if (!nut || cluster == pile.end()) {
-        completion(SQRLWebserver::noTransactionPage());
         return;
     }
     if (cluster->webserverResponseCompletion && !(*cluster->webserverResponseCompletion == completion))

@@ -599,12 +599,33 @@ void AuthenticateModelTest::browserIsSentToTheSuccessPage() {
     // The waiting browser made the client ask for spoofing protection.
     QCOMPARE(requestsFor("query").front().client.value("opt"), QStringLiteral("cps"));
 
-    // A request after the login is sent straight to the success page.
-    auto late = testing::loopbackFetch(path);
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(late.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
-    }();
-    QCOMPARE(late.get().location, site->successURL().toUtf8());
+    // Any local program may ask the loopback port after the login: only a link of this login is
+    // sent to the success page; any other is answered as if no login existed, and changes nothing.
+    const struct {
+        QByteArray path;
+        QByteArray location;
+    } late[] = {
+        {testing::handOffPath("sqrl://127.0.0.1/sqrl?nut=someone-elses-nut"), {}},
+        {testing::handOffPath("sqrl://127.0.0.1/sqrl?x=1"), {}},
+        {testing::handOffPath("sqrl://127.0.0.1/sqrl?nut="), {}},
+        {path, site->successURL().toUtf8()},
+    };
+    for (const auto& [latePath, location] : late) {
+        auto answer = testing::loopbackFetch(
+            latePath,
+            {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                            "Chrome/120.0.0.0 Safari/537.36"}});
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                                     10000);
+        }();
+        const auto got = answer.get();
+        QCOMPARE(got.location, location);
+        if (location.isEmpty()) {
+            QCOMPARE(got.body, SQRLWebserver::noTransactionPage().body);
+            QCOMPARE(model->browser(), std::optional(Browser::Firefox));
+        }
+    }
 }
 
 void AuthenticateModelTest::linkAsTheSiteWroteIt_data() {
