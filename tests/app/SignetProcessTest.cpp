@@ -2,19 +2,39 @@
 // starts that hand it a link or raise its window and exit. Runs in the test's keyring session with
 // its own home, runtime folder and preferences.
 
+#include "app/SingleInstance.h"
 #include "keeping/Client.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
 #include "protocol/SQRLWebserver.h"
 #include "support/FixtureIdentity.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <memory>
+#include <poll.h>
+#include <pwd.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace signet;
 
@@ -32,7 +52,10 @@ bool portIsFree() {
 // One signet process whose log is collected as it comes.
 class Signet {
 public:
-    Signet(const QProcessEnvironment& environment, const QStringList& arguments) {
+    Signet(const QProcessEnvironment& environment, const QStringList& arguments,
+           std::function<void()> childSetUp = {}) {
+        if (childSetUp)
+            process_.setChildProcessModifier(childSetUp);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process_, &QProcess::readyRead, &process_, [this] { log_ += process_.readAll(); });
@@ -64,6 +87,57 @@ private:
     QByteArray log_;
 };
 
+sockaddr_un socketAddress(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(),
+                std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
+    return address;
+}
+
+// The descriptors a process holds, by what they lead to ("socket:[<inode>]" for a socket).
+QList<QByteArray> descriptorsOf(qint64 pid) {
+    QList<QByteArray> targets;
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR* entries = ::opendir(folder.constData());
+    if (!entries)
+        return targets;
+    while (const dirent* entry = ::readdir(entries)) {
+        char target[256] = {};
+        const QByteArray link = folder + '/' + entry->d_name;
+        if (entry->d_name[0] != '.' && ::readlink(link.constData(), target, sizeof target - 1) > 0)
+            targets.append(target);
+    }
+    ::closedir(entries);
+    return targets;
+}
+
+// The sockets of a process that carry the address of a socket it listens on (outside the abstract
+// namespace): the listening socket and each connection it has accepted and not yet closed.
+int handOverSocketCount(qint64 pid) {
+    const QList<QByteArray> held = descriptorsOf(pid);
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    constexpr quint32 kListening = 0x10000;
+    QHash<QByteArray, QByteArray> pathOf;
+    QSet<QByteArray> listened;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 8 || fields[7].startsWith('@'))
+            continue;
+        const QByteArray socket = "socket:[" + fields[6] + "]";
+        pathOf.insert(socket, fields[7]);
+        if ((fields[3].toUInt(nullptr, 16) & kListening) && held.contains(socket))
+            listened.insert(fields[7]);
+    }
+    int count = 0;
+    for (const QByteArray& target : held)
+        count += listened.contains(pathOf.value(target));
+    return count;
+}
+
 } // namespace
 
 class SignetProcessTest : public QObject {
@@ -74,11 +148,14 @@ private Q_SLOTS:
     void cleanupTestCase();
     void laterStartsReachTheRunningInstance();
     void crashedRunLeavesNoObstacle();
+    void withoutRuntimeFolder();
+    void unfinishedHandOversAreBounded();
 
 private:
     // A second start with these arguments: whether it ended with the given code without becoming
     // an application of its own.
-    bool startLater(const QStringList& arguments, int expectedExit);
+    bool startLater(const QStringList& arguments, int expectedExit,
+                    const std::optional<QProcessEnvironment>& environment = std::nullopt);
     QString socketPath() const {
         return QDir(dir_.filePath(QStringLiteral("runtime"))).filePath(QStringLiteral("signet-tester.sock"));
     }
@@ -121,8 +198,9 @@ void SignetProcessTest::cleanupTestCase() {
         [](InsecureStorage& storage) { return storage.setIdentities({}); });
 }
 
-bool SignetProcessTest::startLater(const QStringList& arguments, int expectedExit) {
-    Signet later(environment_, arguments);
+bool SignetProcessTest::startLater(const QStringList& arguments, int expectedExit,
+                                   const std::optional<QProcessEnvironment>& environment) {
+    Signet later(environment.value_or(environment_), arguments);
     const int exit = later.finish();
     if (exit == expectedExit && !later.log().contains(QStringLiteral("Choosing which VC to Open")))
         return true;
@@ -186,6 +264,163 @@ void SignetProcessTest::crashedRunLeavesNoObstacle() {
                              kStartTimeoutMs);
     QVERIFY(startLater({}, 0));
     QTRY_COMPARE_WITH_TIMEOUT(next.count(QStringLiteral("Window raised for a later start")), 1,
+                              kStartTimeoutMs);
+}
+
+// Without XDG_RUNTIME_DIR later starts meet in a folder of our own in the temporary folder; a
+// socket that another user put at a name we might have used gets nothing.
+void SignetProcessTest::withoutRuntimeFolder() {
+    QVERIFY(portIsFree());
+    const QString temporary = dir_.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporary));
+    QCOMPARE(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    QProcessEnvironment environment = environment_;
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+
+    // Another user was first: the runtime folder Qt would fall back to is theirs, and they listen
+    // at the socket name in the temporary folder itself.
+    pid_t listener = -1;
+    int stop[2] = {-1, -1};
+    int heard[2] = {-1, -1};
+    if (::geteuid() == 0) {
+        const passwd* user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QByteArray qtRuntime = QFile::encodeName(
+            QDir(temporary).filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+        const sockaddr_un address =
+            socketAddress(QDir(temporary).filePath(QStringLiteral("signet-tester.sock")));
+        // Not inherited by the signet processes, which would keep the pipes open.
+        QVERIFY(::pipe2(stop, O_CLOEXEC) == 0 && ::pipe2(heard, O_CLOEXEC) == 0);
+        listener = ::fork();
+        if (listener == 0) {
+            ::close(stop[1]);
+            ::close(heard[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::mkdir(qtRuntime.constData(), 0700) != 0 ||
+                ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                ::listen(server, 4) != 0 || ::chmod(address.sun_path, 0777) != 0)
+                ::_exit(101);
+            (void)::write(heard[1], "r", 1);
+            // Until the test is done, whatever arrives goes back to the test.
+            pollfd waits[2] = {{server, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            while (::poll(waits, 2, 20000) > 0 && !(waits[1].revents & (POLLIN | POLLHUP))) {
+                const int connection = ::accept(server, nullptr, nullptr);
+                char buffer[512];
+                for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;)
+                    (void)::write(heard[1], buffer, std::size_t(got));
+                ::close(connection);
+            }
+            ::_exit(0);
+        }
+        ::close(stop[0]);
+        ::close(heard[1]);
+        char ready = 0;
+        QCOMPARE(::read(heard[0], &ready, 1), ssize_t(1));
+    }
+
+    Signet first(environment, {firstLink});
+    QTRY_VERIFY_WITH_TIMEOUT(first.log().contains(QStringLiteral("Opened URL: ") + firstLink),
+                             kStartTimeoutMs);
+    const QString folder = QDir(temporary).filePath(QStringLiteral("signet-") + QString::number(::geteuid()));
+    QVERIFY(first.log().contains(QStringLiteral("Later starts meet in the private folder ") + folder));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("signet-tester.sock"))));
+    // A later start finds the first.
+    QVERIFY(startLater({secondLink}, 0, environment));
+    QTRY_VERIFY_WITH_TIMEOUT(first.log().contains(QStringLiteral("Opened URL: ") + secondLink),
+                             kStartTimeoutMs);
+
+    if (listener > 0) {
+        ::close(stop[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(listener, &status, 0), listener);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QByteArray received;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(heard[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, got);
+        ::close(heard[0]);
+        QCOMPARE(received, QByteArray());
+    }
+}
+
+// Connections that send part of a line and never finish: the running program, with the usual
+// limit of 1024 descriptors, closes all but a few and keeps serving.
+void SignetProcessTest::unfinishedHandOversAreBounded() {
+    constexpr int kConnections = 2000;
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < kConnections + 100)
+        QSKIP("this test opens more descriptors than the hard limit allows");
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, kConnections + 100);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    Signet running(environment_, {}, [] {
+        const rlimit desktop{1024, 1024};
+        (void)::setrlimit(RLIMIT_NOFILE, &desktop);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(running.log().contains(QStringLiteral("Choosing which VC to Open")),
+                             kStartTimeoutMs);
+    const qint64 pid = running.process().processId();
+    const int idle = int(descriptorsOf(pid).size());
+    QCOMPARE(handOverSocketCount(pid), 1);
+
+    const sockaddr_un address = socketAddress(socketPath());
+    std::vector<int> clients;
+    auto closeClients = qScopeGuard([&] {
+        for (int client : clients)
+            ::close(client);
+    });
+    int most = idle;
+    int mostHandOvers = 1;
+    const auto sample = [&] {
+        most = std::max(most, int(descriptorsOf(pid).size()));
+        mostHandOvers = std::max(mostHandOvers, handOverSocketCount(pid));
+    };
+    for (int i = 0; i < kConnections; ++i) {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(client >= 0);
+        clients.push_back(client);
+        // A program that stops taking connections fails the test rather than blocking it.
+        const timeval patience{5, 0};
+        QCOMPARE(::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience), 0);
+        QVERIFY2(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
+                 qPrintable(QStringLiteral("connection %1: %2\n")
+                                .arg(i)
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))) +
+                            running.log()));
+        (void)::send(client, "sqrl://example.com/?nut=", 24, MSG_NOSIGNAL);
+        if (i % 50 == 0)
+            sample();
+    }
+    // Every connection was taken: all but the few being served are closed already.
+    const auto closedCount = [&] {
+        int closed = 0;
+        for (int client : clients) {
+            pollfd wait{client, POLLIN, 0};
+            closed += ::poll(&wait, 1, 0) == 1 && (wait.revents & (POLLIN | POLLHUP));
+        }
+        return closed;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closedCount() >= kConnections - SingleInstance::kMaximumConnections,
+                             kStartTimeoutMs);
+    sample();
+    qInfo("descriptors of the running program under %d unfinished hand-overs: %d before, at most %d; "
+          "of them on the hand-over socket at most %d",
+          kConnections, idle, most, mostHandOvers);
+    QVERIFY2(running.process().state() == QProcess::Running, qPrintable(running.log()));
+    // The listening socket, the connections being served and one taken to be closed: a few.
+    QVERIFY(mostHandOvers <= 2 * SingleInstance::kMaximumConnections);
+
+    closeClients.dismiss();
+    for (int client : clients)
+        ::close(client);
+    QTRY_COMPARE_WITH_TIMEOUT(handOverSocketCount(pid), 1, kStartTimeoutMs);
+    QVERIFY(startLater({}, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(QStringLiteral("Window raised for a later start")), 1,
                               kStartTimeoutMs);
 }
 
