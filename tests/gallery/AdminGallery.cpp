@@ -1,5 +1,5 @@
 // The identity administration: its four tabs, the options screen's strength meter at each score,
-// the backup page's PDF drawn as a picture, and the biometrics prompt.
+// the backup page's PDF drawn as a picture, the backup on a full disk, and the biometrics prompt.
 
 #include "Gallery.h"
 
@@ -11,7 +11,9 @@
 #include "screens/identity/BiometricsManagerViewController.h"
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
+#include "support/FullDisk.h"
 #include "support/JumpingClock.h"
+#include "uikit/AlertController.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <memory>
 
 using namespace signet;
+using signet::testing::FullDisk;
 using signet::testing::jumpingClock;
 
 namespace {
@@ -96,6 +99,39 @@ void renderTabs(Gallery& g, const S4Identity& identity) {
     QFile::remove(pdf);
 }
 
+// Opened on a full disk: the alert naming the files not written and why, then the choice of backup
+// medium with those files not on offer.
+void renderBackupNotWritten(Gallery& g, const S4Identity& identity) {
+    auto made = std::make_unique<IdentityAdminTabBarController>();
+    made->identity = identity;
+    IdentityAdminTabBarController* tabs = made.get();
+    {
+        const FullDisk full;
+        if (!full.applied()) {
+            g.fail(QStringLiteral("cannot make the disk full"));
+            return;
+        }
+        g.window(std::move(made));
+        auto* page = qobject_cast<BackupIdentityAsPDF*>(tabs->viewControllers().at(1));
+        for (int waited = 0; page && !page->presentedViewController() && waited < 20000; waited += 50)
+            pump(50);
+    }
+    tabs->setSelectedIndex(1);
+    pump(200);
+    auto* page = qobject_cast<BackupIdentityAsPDF*>(tabs->viewControllers().at(1));
+    auto* alert = page ? qobject_cast<AlertController*>(page->presentedViewController()) : nullptr;
+    if (!alert) {
+        g.fail(QStringLiteral("a full disk showed no alert"));
+        return;
+    }
+    g.save(QStringLiteral("admin-backup-not-written"));
+    alert->choose(0);
+    pump(400);
+    page->shareButton();
+    pump(300);
+    g.save(QStringLiteral("admin-backup-share-not-written"));
+}
+
 void renderMeter(Gallery& g) {
     const char* passwords[] = {"password", "abcdef12", "Tr0ub4dour&3", "horse battery", "purple monkey dish"};
     for (int score = 0; score <= 4; ++score) {
@@ -132,6 +168,7 @@ void renderAdminScreens(Gallery& g) {
         return;
     }
     renderTabs(g, *identity);
+    renderBackupNotWritten(g, *identity);
     renderMeter(g);
     renderBiometricsPrompt(g);
 }

@@ -5,9 +5,11 @@
 #include "screens/identity/FileHelper.h"
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/PDFBackupComposer.h"
+#include "shared/LocalizedTexts.h"
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
 #include "uikit/MainThread.h"
+#include "widgets/AlertPresenter.h"
 #include "widgets/Theme.h"
 #include "widgets/Toast.h"
 #include "widgets/ZySQRLBaseUIButton.h"
@@ -23,6 +25,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -69,6 +72,31 @@ void drawFirstPage(const QString& html, QPainter& painter, const QRectF& printab
     document.drawContents(&painter, QRectF(QPointF(0, 0), printable.size()));
     painter.restore();
 }
+
+// The files a round could not write, under each reason once: a full disk stops them all alike.
+class FailedFiles {
+public:
+    void add(const QString& name, const QString& reason) {
+        const qsizetype at = reasons_.indexOf(reason);
+        if (at >= 0) {
+            names_[at] << name;
+            return;
+        }
+        reasons_ << reason;
+        names_ << QStringList{name};
+    }
+    [[nodiscard]] bool isEmpty() const { return reasons_.isEmpty(); }
+    [[nodiscard]] QString text() const {
+        QStringList groups;
+        for (qsizetype i = 0; i < reasons_.size(); ++i)
+            groups << reasons_[i] + QStringLiteral(":\n") + names_[i].join(QLatin1Char('\n'));
+        return groups.join(QStringLiteral("\n\n"));
+    }
+
+private:
+    QStringList reasons_;
+    QList<QStringList> names_;
+};
 
 std::optional<QString> infoText(const char* key) {
     const std::any value = Bundle::main().infoValue(QString::fromLatin1(key));
@@ -151,6 +179,7 @@ void BackupIdentityAsPDF::renderBackupHTML() {
 
 void BackupIdentityAsPDF::renderAgain() {
     PDFData.reset();
+    writtenFiles_.clear();
     backupHTML.reset();
     renderBackupHTML();
 }
@@ -166,15 +195,28 @@ void BackupIdentityAsPDF::webViewDidFinishNavigation() {
         return;
     const std::optional<QByteArray> withPassword = admin->identity->exportBinary(false);
     const std::optional<QByteArray> withRescueCode = admin->identity->exportBinary(true);
-    (void)FileHelper::writePDFToDocuments(pdfFileName, *PDFData);
-    (void)FileHelper::writeToDocuments(htmlFileName, backupHTML->toUtf8());
+    writtenFiles_.clear();
+    FailedFiles failures;
+    const auto write = [&](const QString& name, const QByteArray& data) {
+        const FileHelper::Written written = FileHelper::writeToDocuments(name, data);
+        if (written.path)
+            writtenFiles_.insert(name);
+        else
+            failures.add(name, written.failure);
+        return written.path;
+    };
+    write(pdfFileName, *PDFData);
+    write(htmlFileName, backupHTML->toUtf8());
     if (withPassword)
-        (void)FileHelper::writeToDocuments(passwordBinaryFileName, *withPassword);
+        write(passwordBinaryFileName, *withPassword);
     if (withRescueCode)
-        (void)FileHelper::writeToDocuments(rescueCodeBinaryFileName, *withRescueCode);
-    const std::optional<QString> second = FileHelper::writePDFToDocuments(secondPdfFileName, makePDF());
+        write(rescueCodeBinaryFileName, *withRescueCode);
+    const std::optional<QString> second = write(secondPdfFileName, makePDF());
     std::printf("%s\n", qPrintable(second.value_or(QString())));
     std::fflush(stdout);
+    if (!failures.isEmpty())
+        presentAlert(*this, localized("The backup could not be written"), failures.text(), {Texts::OK()},
+                     false);
     Q_EMIT backupFilesWritten();
 }
 
@@ -237,11 +279,14 @@ void BackupIdentityAsPDF::shareButton() {
                       shareOf(rescueCodeBinaryFileName)});
     alert->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
     (void)alert->view();
-    // A choice whose file was never written cannot be taken.
+    // A choice whose file was not written this time cannot be taken: an older file of that name
+    // may hold another identity or password.
     const QString files[] = {pdfFileName, QString(), passwordBinaryFileName, rescueCodeBinaryFileName};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         const bool available =
-            files[i].isEmpty() ? PDFData.has_value() : QFileInfo::exists(FileHelper::documentsPath(files[i]));
+            files[i].isEmpty()
+                ? PDFData.has_value()
+                : writtenFiles_.contains(files[i]) && QFileInfo::exists(FileHelper::documentsPath(files[i]));
         alert->buttonAt(i)->setEnabled(available);
     }
     present(std::move(alert), true);
@@ -274,14 +319,10 @@ void BackupIdentityAsPDF::saveCopy(const QString& path) {
     QFile source(path);
     const std::optional<QByteArray> bytes =
         source.open(QIODevice::ReadOnly) ? std::optional(source.readAll()) : std::nullopt;
-    const bool copied = bytes && [&] {
-        QFile out(target);
-        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-               out.write(*bytes) == bytes->size();
-    }();
-    if (!copied)
-        Toast::show(localized("The copy could not be saved"), this);
+    const FileHelper::Written copied = bytes ? FileHelper::replaceFile(target, *bytes)
+                                             : FileHelper::Written{std::nullopt, source.errorString()};
+    if (!copied.path)
+        Toast::show(localized("The copy could not be saved") + QStringLiteral(": ") + copied.failure, this);
 }
 
 void BackupIdentityAsPDF::printPDF() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTextBrowser>
 
@@ -50,7 +51,7 @@ public:
     QPointer<AspectFitImageView> qrImageView;
     std::optional<QString> idText;
     std::optional<QString> backupHTML;
-    // Its presence marks the backup files as written.
+    // Its presence marks the backup files as written, or tried.
     std::optional<QByteArray> PDFData;
     std::optional<QString> friendlyName = QStringLiteral("Placeholder Identity Name");
     QString identityBackupFilename = QStringLiteral("SQRL_identity.pdf");
@@ -80,7 +81,8 @@ public:
     void printPDF();
 
 Q_SIGNALS:
-    // After the first finished load has written (or tried to write) the backup files.
+    // After the first finished load has written (or tried to write) the backup files; when any
+    // could not be written, an alert names each with the system's reason.
     void backupFilesWritten();
 
 protected:
@@ -94,6 +96,8 @@ private:
     QPointer<QTextBrowser> webpreview_;
     QPointer<ZySQRLBaseUIButton> button_;
     std::optional<QString> versionText_;
+    // The backup files written by the latest round; only these can be shared.
+    QSet<QString> writtenFiles_;
     Sharing sharing_;
 };
 

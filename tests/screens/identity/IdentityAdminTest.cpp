@@ -11,8 +11,10 @@
 #include "screens/identity/IdentityAdminTabBarController.h"
 #include "screens/identity/OptionsAndFlagsViewController.h"
 #include "screens/identity/PDFBackupComposer.h"
+#include "support/FullDisk.h"
 #include "support/Legibility.h"
 #include "support/QRDecoding.h"
+#include "support/ToastTexts.h"
 #include "uikit/AlertController.h"
 #include "uikit/Button.h"
 #include "uikit/TabBarItem.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
@@ -34,6 +37,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <cerrno>
 
 using namespace signet;
 using namespace signet::testing;
@@ -93,6 +98,27 @@ struct AdminScreen {
     }
 };
 
+// Which choices of the page's backup medium can be taken: PDF, print, password file, rescue-code file.
+QList<bool> shareChoices(BackupIdentityAsPDF& page) {
+    page.shareButton();
+    auto* alert = qobject_cast<AlertController*>(page.presentedViewController());
+    if (!alert)
+        return {};
+    QList<bool> enabled;
+    for (std::size_t i = 0; i < 4; ++i)
+        enabled << alert->buttonAt(i)->isEnabled();
+    alert->choose(4);
+    (void)QTest::qWaitFor([&] { return !page.presentedViewController(); });
+    return enabled;
+}
+
+QMap<QString, QByteArray> backupContents() {
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : backupFiles)
+        contents[name] = readFile(FileHelper::documentsPath(name));
+    return contents;
+}
+
 } // namespace
 
 class IdentityAdminTest : public QObject {
@@ -113,6 +139,8 @@ private Q_SLOTS:
     void changedIdentityIsBackedUpAgain();
     void printing();
     void missingFilesCannotBeShared();
+    void fullDiskKeepsOldBackupsAndSaysSo();
+    void fullDiskCopyIsNotSaved();
     void composerWithoutTemplate();
     void versionString();
 };
@@ -387,6 +415,84 @@ void IdentityAdminTest::missingFilesCannotBeShared() {
     menu->choose(1);
     QTRY_VERIFY(QFileInfo::exists(copy));
     QCOMPARE(readFile(copy), readFile(FileHelper::documentsPath(BackupIdentityAsPDF::pdfFileName)));
+}
+
+// On a full disk no backup file is written: an older one stays as it was, the screen says which
+// files failed and why, and what was not written this time is not offered.
+void IdentityAdminTest::fullDiskKeepsOldBackupsAndSaysSo() {
+    const QString reason = qt_error_string(EFBIG);
+    const auto checkFailureShown = [&](BackupIdentityAsPDF& page) {
+        auto* alert = qobject_cast<AlertController*>(page.presentedViewController());
+        QVERIFY(alert);
+        QCOMPARE(alert->alertTitle(), QStringLiteral("The backup could not be written"));
+        QCOMPARE(alert->message(), reason + QStringLiteral(":\n") + backupFiles.join(QLatin1Char('\n')));
+        alert->choose(0);
+        QTRY_VERIFY(!page.presentedViewController());
+        QCOMPARE(shareChoices(page), (QList<bool>{false, true, false, false}));
+    };
+
+    std::optional<AdminScreen> screen;
+    BackupIdentityAsPDF* page = nullptr;
+    {
+        const FullDisk full;
+        QVERIFY(full.applied());
+        screen.emplace();
+        page = screen->tab<BackupIdentityAsPDF>();
+        QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+        QVERIFY(written.wait(20000));
+    }
+    for (const QString& name : backupFiles)
+        QVERIFY2(!QFileInfo::exists(FileHelper::documentsPath(name)), qPrintable(name));
+    checkFailureShown(*page);
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    page->renderAgain();
+    QVERIFY(written.wait(20000));
+    QVERIFY(!page->presentedViewController());
+    QCOMPARE(shareChoices(*page), (QList<bool>{true, true, true, true}));
+    const QMap<QString, QByteArray> good = backupContents();
+    for (const QString& name : backupFiles)
+        QVERIFY2(!good[name].isEmpty(), qPrintable(name));
+
+    {
+        const FullDisk full;
+        QVERIFY(full.applied());
+        page->renderAgain();
+        QVERIFY(written.wait(20000));
+    }
+    QCOMPARE(backupContents(), good);
+    checkFailureShown(*page);
+}
+
+// A copy that cannot be saved in full is not left behind, and the screen says so.
+void IdentityAdminTest::fullDiskCopyIsNotSaved() {
+    AdminScreen screen;
+    BackupIdentityAsPDF* page = screen.tab<BackupIdentityAsPDF>();
+    QSignalSpy written(page, &BackupIdentityAsPDF::backupFilesWritten);
+    QVERIFY(written.wait(20000));
+    QTemporaryDir out;
+    const QString copy = out.filePath(QStringLiteral("copy.sqrlc"));
+    page->sharing().chooseSaveLocation = [&](QWidget*, const QString&) {
+        return copy;
+    };
+    page->shareButton();
+    auto* alert = qobject_cast<AlertController*>(page->presentedViewController());
+    QVERIFY(alert);
+    alert->choose(2);
+    QTRY_VERIFY(page->presentedViewController() && page->presentedViewController() != alert);
+    auto* menu = qobject_cast<AlertController*>(page->presentedViewController());
+    QVERIFY(menu);
+    {
+        const FullDisk full;
+        QVERIFY(full.applied());
+        menu->choose(1);
+        QTRY_VERIFY(!toastTexts(*page).isEmpty());
+    }
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(toastTexts(*page),
+             QStringList{QStringLiteral("The copy could not be saved: ") + qt_error_string(EFBIG)});
 }
 
 void IdentityAdminTest::composerWithoutTemplate() {
