@@ -1,12 +1,10 @@
 #include "app/NoNetworkViewController.h"
 
+#include "app/OnNetworkViewController.h"
+#include "app/ShellMessage_p.h"
 #include "keeping/Client.h"
 #include "screens/SceneNames.h"
 #include "uikit/SceneRegistry.h"
-#include "widgets/Theme.h"
-#include "widgets/ZySQRLBaseUILabel.h"
-
-#include <QVBoxLayout>
 
 namespace signet {
 
@@ -15,28 +13,20 @@ NoNetworkViewController::NoNetworkViewController()
 
 void NoNetworkViewController::viewDidLoad() {
     ZyBaseViewController::viewDidLoad();
-    auto* layout = new QVBoxLayout(view());
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addStretch();
-    layout->addWidget(stackView());
-    layout->addStretch();
-    auto* title = new ZySQRLBaseUILabel;
-    title->setObjectName(QStringLiteral("noNetworkTitle"));
-    title->setText(tr("No Network"));
-    title->setAlignment(Qt::AlignCenter);
-    auto* detail = new ZySQRLBaseUILabel;
-    detail->setObjectName(QStringLiteral("noNetworkDetail"));
-    detail->setText(tr("Signet needs a network connection to sign you in. This screen goes away by "
-                       "itself when the network is back."));
-    detail->setAlignment(Qt::AlignCenter);
-    detail->setWordWrap(true);
-    stackView()->addArrangedSubview(title);
-    stackView()->addArrangedSubview(detail);
+    showShellMessage(*this, QStringLiteral("noNetwork"), tr("No Network"),
+                     tr("Signet needs a network connection to sign you in. This screen goes away by "
+                        "itself when the network is back."));
 }
 
 void registerShellScenes() {
-    SceneRegistry::registerScene(QLatin1String(SceneNames::mainBoard), QLatin1String(SceneNames::noNetwork),
+    const QString board = QLatin1String(SceneNames::mainBoard);
+    SceneRegistry::registerScene(board, QLatin1String(SceneNames::noNetwork),
                                  [] { return std::make_unique<NoNetworkViewController>(); });
+    SceneRegistry::registerScene(board, QLatin1String(SceneNames::onWifi),
+                                 [] { return std::make_unique<OnNetworkViewController>(Connection::Wifi); });
+    SceneRegistry::registerScene(board, QLatin1String(SceneNames::onCellular), [] {
+        return std::make_unique<OnNetworkViewController>(Connection::Cellular);
+    });
 }
 
 } // namespace signet

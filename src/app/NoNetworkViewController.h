@@ -21,7 +21,7 @@ private:
     InsecureStorage insecureStorage_;
 };
 
-// Registers the shell's own scenes ("Main" / "NoNetwork").
+// Registers the shell's own scenes on the "Main" board: "NoNetwork", "OnWifi" and "OnCellular".
 void registerShellScenes();
 
 } // namespace signet
