@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QTextStream>
 
 namespace signet {
@@ -15,6 +16,8 @@ namespace signet {
 namespace {
 
 constexpr int kBarSteps = 10000;
+// Short enough that the bar keeps up with reports a few hundredths apart.
+constexpr int kBarAnimationMs = 250;
 
 // The fraction as the shortest text that reads back the same, with ".0" on whole numbers.
 QString fractionText(double fraction) {
@@ -88,9 +91,22 @@ void ProgressView::makeProgressBar() {
 void ProgressView::setProgress(double fraction) {
     if (progressView_) {
         const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-        progressView_->setValue(static_cast<int>(std::lround(clamped * kBarSteps)));
+        animateBar(static_cast<int>(std::lround(clamped * kBarSteps)));
     }
     QTextStream(stdout) << fractionText(fraction) << Qt::endl;
+}
+
+// A new report takes the bar on from where it stands now.
+void ProgressView::animateBar(int value) {
+    if (!barAnimation_) {
+        barAnimation_ = new QPropertyAnimation(progressView_.data(), "value", progressView_.data());
+        barAnimation_->setDuration(kBarAnimationMs);
+        barAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    barAnimation_->stop();
+    barAnimation_->setStartValue(progressView_->value());
+    barAnimation_->setEndValue(value);
+    barAnimation_->start();
 }
 
 void ProgressView::updateViewfromViewModel() {

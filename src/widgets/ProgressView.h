@@ -13,10 +13,12 @@
 
 #include "uikit/VisualEffectView.h"
 
+class QPropertyAnimation;
+
 namespace signet {
 
-// The progress screen's view: one horizontal bar that follows the fraction of a progress tree's
-// root, over a blurred background (black when transparency is reduced).
+// The progress screen's view: one horizontal bar that moves smoothly to each fraction of a progress
+// tree's root, over a blurred background (black when transparency is reduced).
 class ProgressView : public ZyFormView {
     Q_OBJECT
 public:
@@ -40,9 +42,12 @@ protected:
 private:
     void makeProgressBar();
     void setProgress(double fraction);
+    void animateBar(int value);
 
     QPointer<QProgressBar> progressView_;
     QPointer<VisualEffectView> blurView_;
+    // A child of the bar.
+    QPointer<QPropertyAnimation> barAnimation_;
     std::optional<ProgressObserverIdentifier> fractionObserver_;
     NotificationObservation modelObservation_;
 };

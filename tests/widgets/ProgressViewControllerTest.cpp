@@ -7,6 +7,7 @@
 #include "uikit/Window.h"
 #include "widgets/ProgressView.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void cleanup();
     void background_data();
     void background();
-    void barFollowsTheRootAndPrintsEachFraction();
+    void barAnimatesToEachFractionAndPrintsIt();
     void escapeDoesNotDismiss();
     void reportAfterTheScreenWentAway();
     void buttonActionCountsAndTells();
@@ -95,15 +96,24 @@ void ProgressViewControllerTest::background() {
     }
 }
 
-void ProgressViewControllerTest::barFollowsTheRootAndPrintsEachFraction() {
+void ProgressViewControllerTest::barAnimatesToEachFractionAndPrintsIt() {
     const TkProgress::Ptr root = TkProgress::create(2);
     ProgressViewController* screen = present(root);
     QProgressBar* bar = screen->mainView()->progressView();
+    std::vector<int> shown;
+    connect(bar, &QProgressBar::valueChanged, bar, [&](int value) { shown.push_back(value); });
+    const int half = bar->maximum() / 2;
+    const auto passedBetween = [&](int low, int high) {
+        return std::any_of(shown.begin(), shown.end(), [=](int v) { return v > low && v < high; });
+    };
     StdoutCapture printed;
     root->setCompletedUnitCount(1);
-    QTRY_COMPARE(bar->value(), bar->maximum() / 2);
+    QTRY_COMPARE(bar->value(), half);
+    QVERIFY2(passedBetween(0, half), "the bar jumped to half");
+    shown.clear();
     root->setCompletedUnitCount(2);
     QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY2(passedBetween(half, bar->maximum()), "the bar jumped to full");
     QTRY_VERIFY(printed.contains("1.0"));
     QVERIFY(printed.text().startsWith("0.5\n1.0\n"));
 }
