@@ -48,9 +48,21 @@ void PageControl::paintEvent(QPaintEvent*) {
     }
 }
 
+std::optional<int> PageControl::dotAt(qreal x) const {
+    for (int i = 0; i < pages_; ++i)
+        if (qAbs(x - dotCentre(i).x()) <= (kDot + kGap) / 2)
+            return i;
+    return std::nullopt;
+}
+
 void PageControl::mouseReleaseEvent(QMouseEvent* event) {
     if (pages_ == 0)
         return;
+    if (const std::optional<int> dot = dotAt(event->position().x())) {
+        if (*dot != current_)
+            Q_EMIT pageRequested(*dot);
+        return;
+    }
     if (event->position().x() < dotCentre(current_).x())
         Q_EMIT previousRequested();
     else

@@ -3,17 +3,31 @@
 #include "uikit/PageControl.h"
 #include "uikit/PageViewControllerDataSource.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace signet {
 
 namespace {
+
 constexpr int kSwipeDistance = 60;
+// One notch of a mouse wheel; a touchpad's small steps add up to it.
+constexpr int kWheelStep = 120;
+
+// A drag on a slider or scroll bar moves that control, not the pages.
+bool dragsItself(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<const QAbstractSlider*>(widget))
+            return true;
+    return false;
 }
+
+} // namespace
 
 PageViewController::PageViewController(PageTransitionStyle style, PageNavigationOrientation orientation,
                                        QVariantMap options)
@@ -45,6 +59,7 @@ void PageViewController::loadView() {
     layout->addWidget(dots_);
     connect(dots_, &PageControl::nextRequested, this, &PageViewController::goToNextPage);
     connect(dots_, &PageControl::previousRequested, this, &PageViewController::goToPreviousPage);
+    connect(dots_, &PageControl::pageRequested, this, &PageViewController::goToPage);
     view->setFocusPolicy(Qt::StrongFocus);
     setView(view);
     qApp->installEventFilter(this);
@@ -78,24 +93,31 @@ void PageViewController::setViewControllers(const std::vector<ViewController*>& 
 }
 
 bool PageViewController::goToNextPage() {
-    if (!current_ || !dataSource_)
-        return false;
-    ViewController* next = dataSource_->viewControllerAfter(*this, *current_);
-    if (!next)
-        return false;
-    showPage(next, true);
-    refreshDots(+1);
-    return true;
+    return step(+1);
 }
 
 bool PageViewController::goToPreviousPage() {
-    if (!current_ || !dataSource_)
+    return step(-1);
+}
+
+bool PageViewController::goToPage(int index) {
+    if (!dots_)
         return false;
-    ViewController* previous = dataSource_->viewControllerBefore(*this, *current_);
-    if (!previous)
+    return step(index - dots_->currentPage());
+}
+
+// The pages in between are asked for but not shown.
+bool PageViewController::step(int delta) {
+    if (!current_ || !dataSource_ || delta == 0)
         return false;
-    showPage(previous, true);
-    refreshDots(-1);
+    ViewController* target = current_.data();
+    for (int i = 0; i < qAbs(delta) && target; ++i)
+        target = delta > 0 ? dataSource_->viewControllerAfter(*this, *target)
+                           : dataSource_->viewControllerBefore(*this, *target);
+    if (!target)
+        return false;
+    showPage(target, true);
+    refreshDots(delta);
     return true;
 }
 
@@ -144,19 +166,32 @@ void PageViewController::showPage(ViewController* page, bool animated) {
     }
 }
 
+// Wheel up or left is back, down or right is on, one page per notch.
+bool PageViewController::handleWheel(const QWheelEvent& event) {
+    const QPoint angle = event.angleDelta();
+    wheelTravel_ += qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
+    if (qAbs(wheelTravel_) < kWheelStep)
+        return false;
+    const bool back = wheelTravel_ > 0;
+    wheelTravel_ = 0;
+    return back ? goToPreviousPage() : goToNextPage();
+}
+
 bool PageViewController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    // Every event of the application passes here; only presses, releases and keys matter.
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress)
+    // Every event of the application passes here; only presses, releases, the wheel and keys
+    // matter.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress &&
+        type != QEvent::Wheel)
         return ViewController::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* root = viewIfLoaded();
     const bool inside = widget && root && (widget == root || root->isAncestorOf(widget));
     if (inside && orientation_ == PageNavigationOrientation::Horizontal) {
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             pressPosition_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            pressed_ = true;
+            pressed_ = !dragsItself(widget);
             break;
         case QEvent::MouseButtonRelease:
             if (pressed_) {
@@ -171,15 +206,18 @@ bool PageViewController::eventFilter(QObject* watched, QEvent* event) {
                 }
             }
             break;
-        case QEvent::KeyPress:
-            if (widget == root) {
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                if (key == Qt::Key_Right && goToNextPage())
-                    return true;
-                if (key == Qt::Key_Left && goToPreviousPage())
-                    return true;
-            }
+        case QEvent::Wheel:
+            // Taken here whole, so it is not counted again as it passes up to the parents.
+            handleWheel(*static_cast<QWheelEvent*>(event));
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Right && goToNextPage())
+                return true;
+            if (key == Qt::Key_Left && goToPreviousPage())
+                return true;
             break;
+        }
         default:
             break;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QStackedWidget;
+class QWheelEvent;
 
 namespace signet {
 
@@ -19,7 +20,8 @@ enum class PageNavigationOrientation { Horizontal, Vertical };
 enum class PageNavigationDirection { Forward, Reverse };
 
 // Shows one page at a time; the data source says which pages lie before and after. The user moves
-// with a horizontal drag, the arrow keys or the page dots.
+// with a horizontal drag of the mouse, the mouse wheel, the Left and Right keys wherever the focus
+// is in the pager, or the page dots.
 class PageViewController : public ViewController {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     // Moves as a swipe does; false when the data source has no page there.
     bool goToNextPage();
     bool goToPreviousPage();
+    // Moves to the page at that index of the dots, walking the data source from the page shown;
+    // false when it has no page there.
+    bool goToPage(int index);
 
     PageControl& pageControl();
 
@@ -54,6 +59,8 @@ protected:
 private:
     void showPage(ViewController* page, bool animated);
     void refreshDots(int delta);
+    bool step(int delta);
+    bool handleWheel(const QWheelEvent& event);
 
     PageTransitionStyle style_;
     PageNavigationOrientation orientation_;
@@ -64,6 +71,7 @@ private:
     PageControl* dots_ = nullptr;
     QPoint pressPosition_;
     bool pressed_ = false;
+    int wheelTravel_ = 0;
 };
 
 } // namespace signet

@@ -19,6 +19,9 @@ const QString kSecurityText = QStringLiteral(
     "There is always a tradoff between security and convenience.  SQRL treats all identites the same but you "
     "need to decide how quickly you want to get up and running");
 
+// Where the slider stands and what the page names while no valid level is stored.
+constexpr ConvenienceLevel kUnstoredLevel = ConvenienceLevel::Balanced;
+
 std::optional<ConvenienceLevel> storedConvenienceLevel() {
     const std::optional<QString> stored = Onboarding::string(Onboarding::StringDefaultKey::ConvenienceLevel);
     return stored ? convenienceLevelFromRawValue(*stored) : std::nullopt;
@@ -52,7 +55,7 @@ void OnboardingSecurityLevelPageViewController::buildSecurityControls() {
     slider->setMinimumValueImage(renderTextImage(QStringLiteral("\U0001F5D1\uFE0F"), 30));
     slider->setMaximumValueImage(renderTextImage(QStringLiteral("\U0001F512"), 30));
     // No stored level: the thumb starts in the middle, and nothing is written until it moves.
-    slider->setValue(convenienceLevel_ ? sliderPosition(*convenienceLevel_) : 2.0F);
+    slider->setValue(sliderPosition(convenienceLevel_.value_or(kUnstoredLevel)));
     connect(slider, &Slider::valueChanged, this, [this, slider] { sliderValueDidChange(*slider); });
     stackView()->addArrangedSubview(slider);
     slider_ = slider;
@@ -64,7 +67,8 @@ void OnboardingSecurityLevelPageViewController::buildSecurityControls() {
 void OnboardingSecurityLevelPageViewController::updateDisposition() {
     if (!disposition_)
         return;
-    const QString level = convenienceLevel_ ? dispositionText(*convenienceLevel_) : QString();
+    // The level the slider shows, also before one is stored.
+    const QString level = dispositionText(convenienceLevel_.value_or(kUnstoredLevel));
     disposition_->setText(Bundle::main().localizedString(QStringLiteral("My ID is: ")) + level);
 }
 

@@ -9,9 +9,11 @@
 #include "widgets/ZySQRLUISlider.h"
 #include "widgets/ZyTextView.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace signet;
 using namespace signet::testing;
@@ -27,6 +29,21 @@ void dragAndRelease(ZySQRLUISlider& slider, float value) {
     track->setSliderDown(true);
     track->setValue(qRound(fraction * static_cast<float>(track->maximum())));
     track->setSliderDown(false);
+}
+
+void wheel(QWidget* widget, QPoint angle) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A press, a move and a release dx points to the side, from the middle of the widget.
+void drag(QWidget* widget, int dx) {
+    const QPoint from(widget->width() / 2, widget->height() / 2);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, from + QPoint(dx / 2, 0));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, from + QPoint(dx, 0));
 }
 
 std::unique_ptr<ZyOnboardingPageViewController> pagerWith(int pages) {
@@ -51,30 +68,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("registeredOnly");
         QTest::addColumn<float>("openedAt");
+        QTest::addColumn<QString>("textAtOpen");
         QTest::addColumn<float>("dragTo");
         QTest::addColumn<float>("snappedTo");
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<QString>("textAfter");
 
-        QTest::newRow("Secure opens at the lock end") << "Secure" << false << 3.0F << 3.0F << 3.0F << "Secure"
-                                                      << "My ID is: Of critical importance";
+        const QString secure = QStringLiteral("My ID is: Of critical importance");
+        const QString balanced = QStringLiteral("My ID is: Important, but not life or death");
+        const QString convenient = QStringLiteral("My ID is: Disposable");
+        QTest::newRow("Secure opens at the lock end")
+            << "Secure" << false << 3.0F << secure << 3.0F << 3.0F << "Secure" << secure;
         QTest::newRow("2.4 snaps back to 2 and writes nothing")
-            << "Balanced" << true << 2.0F << 2.4F << 2.0F << ""
-            << "My ID is: Important, but not life or death";
+            << "Balanced" << true << 2.0F << balanced << 2.4F << 2.0F << "" << balanced;
         QTest::newRow("1 to 2.6 snaps to 3 and writes Secure")
-            << "Convenient" << false << 1.0F << 2.6F << 3.0F << "Secure"
-            << "My ID is: Of critical importance";
+            << "Convenient" << false << 1.0F << convenient << 2.6F << 3.0F << "Secure" << secure;
         QTest::newRow("to 1.4 gives Convenient")
-            << "Balanced" << false << 2.0F << 1.4F << 1.0F << "Convenient"
-            << "My ID is: Disposable";
-        QTest::newRow("an unknown level opens in the middle")
-            << "Paranoid" << false << 2.0F << 2.0F << 2.0F << "Balanced"
-            << "My ID is: Important, but not life or death";
+            << "Balanced" << false << 2.0F << balanced << 1.4F << 1.0F << "Convenient" << convenient;
+        // The first launch: the page names the level where the thumb stands.
+        QTest::newRow("nothing stored opens in the middle, named")
+            << QString() << false << 2.0F << balanced << 1.0F << 1.0F << "Convenient" << convenient;
+        QTest::newRow("an unknown level opens in the middle, named")
+            << "Paranoid" << false << 2.0F << balanced << 2.0F << 2.0F << "Balanced" << balanced;
     }
     void sliderOpensAtTheStoredLevelAndSnaps() {
         QFETCH(QString, stored);
         QFETCH(bool, registeredOnly);
         QFETCH(float, openedAt);
+        QFETCH(QString, textAtOpen);
         QFETCH(float, dragTo);
         QFETCH(float, snappedTo);
         QFETCH(QString, storedAfter);
@@ -83,7 +104,7 @@ private Q_SLOTS:
         TemporaryDefaults defaults;
         if (registeredOnly)
             UserDefaults::standard().registerDefaults({{kLevelKey, stored}});
-        else
+        else if (!stored.isNull())
             UserDefaults::standard().setValue(kLevelKey, stored);
 
         OnboardingSecurityLevelPageViewController page;
@@ -91,6 +112,10 @@ private Q_SLOTS:
         ZySQRLUISlider* slider = page.slider();
         QVERIFY(slider);
         QCOMPARE(slider->value(), openedAt);
+        QCOMPARE(page.disposition()->text(), textAtOpen);
+        UserDefaults::standard().synchronize();
+        QCOMPARE(QSettings(defaults.path(), QSettings::IniFormat).contains(kLevelKey),
+                 !stored.isNull() && !registeredOnly);
 
         dragAndRelease(*slider, dragTo);
         QCOMPARE(slider->value(), snappedTo);
@@ -126,6 +151,72 @@ private Q_SLOTS:
         QVERIFY(pager->goToNextPage());
         QVERIFY(!pager->goToNextPage());
         QCOMPARE(pager->viewControllers(), std::vector<ViewController*>{last});
+    }
+
+    // Keys wherever the focus is, a click on a dot, the wheel and a drag of the mouse.
+    void aPersonMovesThroughThePagesOnADesktop() {
+        TemporaryDefaults defaults;
+        auto made = pagerWith(3);
+        made->pageStack.front() = std::make_unique<OnboardingSecurityLevelPageViewController>();
+        Window window;
+        window.setRootViewController(std::move(made));
+        window.resize(400, 640);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pager = static_cast<ZyOnboardingPageViewController*>(window.rootViewController());
+        PageControl& dots = pager->pageControl();
+        auto pageShown = [pager] {
+            const std::vector<ViewController*> shown = pager->viewControllers();
+            for (std::size_t i = 0; !shown.empty() && i < pager->pageStack.size(); ++i)
+                if (pager->pageStack[i].get() == shown.front())
+                    return int(i);
+            return -1;
+        };
+        auto* security = static_cast<OnboardingSecurityLevelPageViewController*>(pager->pageStack[0].get());
+
+        security->slider()->track()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(pageShown(), 1);
+        QCOMPARE(dots.currentPage(), 1);
+        auto* button = pager->pageStack[2]->view()->findChild<Button*>(QStringLiteral("dismissButton"));
+        QVERIFY(pager->goToNextPage());
+        button->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(pageShown(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(pageShown(), 0);
+
+        QTest::mouseClick(&dots, Qt::LeftButton, {}, dots.dotCentre(2).toPoint());
+        QCOMPARE(pageShown(), 2);
+        QCOMPARE(dots.currentPage(), 2);
+        QTest::mouseClick(&dots, Qt::LeftButton, {}, dots.dotCentre(0).toPoint());
+        QCOMPARE(pageShown(), 0);
+        QCOMPARE(dots.currentPage(), 0);
+
+        auto text = [pager](int page) {
+            return pager->pageStack[static_cast<std::size_t>(page)]->view()->findChild<ZyTextView*>(
+                QStringLiteral("textView"));
+        };
+        wheel(text(0), QPoint(0, -120));
+        QCOMPARE(pageShown(), 1);
+        wheel(text(1), QPoint(0, 120));
+        QCOMPARE(pageShown(), 0);
+        // A touchpad's small steps add up to one notch.
+        wheel(text(0), QPoint(-60, 0));
+        QCOMPARE(pageShown(), 0);
+        wheel(text(0), QPoint(-60, 0));
+        QCOMPARE(pageShown(), 1);
+        QCOMPARE(dots.currentPage(), 1);
+
+        drag(text(1), -120);
+        QCOMPARE(pageShown(), 2);
+        drag(text(2), 120);
+        QCOMPARE(pageShown(), 1);
+        drag(text(1), 120);
+        QCOMPARE(pageShown(), 0);
+        // Dragging the slider's thumb moves the slider, not the pages.
+        drag(security->slider()->track(), -120);
+        QCOMPARE(pageShown(), 0);
     }
 
     void aPagesButtonPopsTheWholePager() {
