@@ -175,7 +175,15 @@ void OcelotViewController::selectPreview(signet::GestureRecognizer* recognizer) 
     snapPhoto();
 }
 
+// Leaves the way the screen came: back when it was pushed onto a stack, dismissed when presented.
 void OcelotViewController::dismissMe() {
+    if (auto* navigation = navigationController()) {
+        const auto stack = navigation->viewControllers();
+        if (stack.size() > 1 && stack.front() != this && navigation->topViewController() == this) {
+            navigation->popViewController(true);
+            return;
+        }
+    }
     dismiss(true);
 }
 
@@ -226,22 +234,28 @@ void OcelotViewController::startCaptureSession() {
 }
 
 void OcelotViewController::configureCaptureSession() {
+    QString failure;
     switch (captureSession_->configure()) {
     case CaptureConfiguration::Configured:
-        break;
+        return;
     case CaptureConfiguration::NoDevice:
-        printLine(QStringLiteral("Unable to find capture device"));
+        failure = QStringLiteral("Unable to find capture device");
         break;
     case CaptureConfiguration::NoInput:
-        printLine(QStringLiteral("Unable to obtain video input"));
+        failure = QStringLiteral("Unable to obtain video input");
         break;
     case CaptureConfiguration::InputNotAddable:
-        printLine(QStringLiteral("Unable to add input"));
+        failure = QStringLiteral("Unable to add input");
         break;
     case CaptureConfiguration::OutputNotAddable:
-        printLine(QStringLiteral("Unable to add output"));
+        failure = QStringLiteral("Unable to add output");
         break;
     }
+    printLine(failure);
+    // The preview stays black and taps do nothing: the person is told why, where the instruction
+    // to tap stood.
+    if (instuctionsLabel_)
+        instuctionsLabel_->setText(failure);
 }
 
 void OcelotViewController::snapPhoto() {

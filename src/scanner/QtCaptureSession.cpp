@@ -1,6 +1,10 @@
 #include "scanner/QtCaptureSession_p.h"
 
+#include "scanner/StillPhotoFormat_p.h"
+
 #include <QCamera>
+#include <QCameraDevice>
+#include <QCameraFormat>
 #include <QImageCapture>
 #include <QMediaDevices>
 
@@ -18,6 +22,25 @@ QCamera::FlashMode qtFlashMode(FlashMode mode) {
         break;
     }
     return QCamera::FlashOff;
+}
+
+// The photo is taken from the camera's stream, so the stream runs in the camera's largest format
+// and the photo is asked for at the largest still resolution the camera reports.
+void chooseLargestStill(const QCameraDevice& device, QCamera& camera, QImageCapture& capture) {
+    const QList<QCameraFormat> formats = device.videoFormats();
+    std::vector<CameraFormatOffer> offers;
+    offers.reserve(static_cast<std::size_t>(formats.size()));
+    for (const QCameraFormat& format : formats)
+        offers.push_back({format.resolution(), format.maxFrameRate()});
+    std::optional<QSize> photo = largestResolution(device.photoResolutions());
+    if (const std::optional<std::size_t> chosen = largestStillFormat(offers)) {
+        const QCameraFormat& format = formats[static_cast<qsizetype>(*chosen)];
+        camera.setCameraFormat(format);
+        if (!photo)
+            photo = format.resolution();
+    }
+    if (photo)
+        capture.setResolution(*photo);
 }
 
 } // namespace
@@ -45,6 +68,7 @@ CaptureConfiguration QtCaptureSession::configure() {
     camera_ = std::move(camera);
     capture_ = std::make_unique<QImageCapture>();
     capture_->setQuality(QImageCapture::VeryHighQuality);
+    chooseLargestStill(device, *camera_, *capture_);
     QObject::connect(capture_.get(), &QImageCapture::imageCaptured, capture_.get(),
                      [this](int id, const QImage& image) { deliver(id, image); });
     QObject::connect(capture_.get(), &QImageCapture::errorOccurred, capture_.get(),

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCameraDevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 
@@ -196,6 +197,46 @@ private Q_SLOTS:
             QCOMPARE(screen->cancelButton()->title(signet::ControlState::Normal), QStringLiteral("Cancel"));
     }
 
+    // Cancel leaves the way the screen came.
+    void cancelLeavesTheWayTheScreenCame_data() {
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<bool>("inPresentedStack");
+        QTest::newRow("pushed: back") << true << false;
+        QTest::newRow("presented: dismissed") << false << false;
+        QTest::newRow("pushed in a presented stack: back, the stack stays") << true << true;
+    }
+    void cancelLeavesTheWayTheScreenCame() {
+        QFETCH(bool, pushed);
+        QFETCH(bool, inPresentedStack);
+        auto root = std::make_unique<signet::ViewController>();
+        signet::ViewController* under = root.get();
+        signet::NavigationController* stack = nullptr;
+        if (pushed && !inPresentedStack) {
+            auto navigation = std::make_unique<signet::NavigationController>(std::move(root));
+            stack = navigation.get();
+            show(std::move(navigation));
+            stack->pushViewController(makeScreen(), false);
+        } else {
+            show(std::move(root));
+            std::unique_ptr<signet::ViewController> presented = makeScreen();
+            if (inPresentedStack) {
+                auto navigation = std::make_unique<signet::NavigationController>(
+                    std::make_unique<signet::ViewController>());
+                stack = navigation.get();
+                navigation->pushViewController(std::move(presented), false);
+                presented = std::move(navigation);
+            }
+            under->present(std::move(presented), false);
+        }
+        QPointer<OcelotViewController> scanner = screen;
+        QVERIFY(scanner->cancelButton());
+        scanner->cancelButton()->click();
+        QTRY_VERIFY(scanner.isNull());
+        if (stack)
+            QCOMPARE(stack->viewControllers().size(), std::size_t(1));
+        QCOMPARE(under->presentedViewController() != nullptr, inPresentedStack);
+    }
+
     // The application puts the screen on its own dark blue; the instruction must stay legible on
     // that as well as on the platform's plain window colour.
     void instructionIsLegibleOnTheScreensBackground_data() {
@@ -302,6 +343,8 @@ private Q_SLOTS:
         showScreen();
         QTRY_COMPARE(backend->camera().startCalls.load(), 1);
         QVERIFY(printed.contains(line));
+        // Said on the screen too, in the instruction's place.
+        QCOMPARE(screen->instuctionsLabel()->text(), QString::fromLatin1(line));
         tap();
         QCOMPARE(backend->camera().captures.load(), 0);
 
@@ -326,6 +369,7 @@ private Q_SLOTS:
         screen->setDelegate(&delegate);
         show(std::move(made));
         QTRY_VERIFY(printed.contains("Unable to find capture device"));
+        QCOMPARE(screen->instuctionsLabel()->text(), QStringLiteral("Unable to find capture device"));
         tap();
         QCoreApplication::processEvents();
         QVERIFY(!printed.contains("Finished processing photo"));
