@@ -83,12 +83,26 @@ void FoundIdentityOnInstallViewController::viewDidLoad() {
         stackView()->addArrangedSubview(yes);
     }
     pinStackViewToBottom(*view(), *stackView(), 20);
+    sizeImageToView();
+}
 
-    // Half the smaller side of the view as it is now; not followed later.
+void FoundIdentityOnInstallViewController::viewDidLayoutSubviews() {
+    ZySQRLBaseViewController::viewDidLayoutSubviews();
+    sizeImageToView();
+}
+
+// Half the smaller side of the view as it is laid out: when it loads, the view does not have the
+// size it is shown at yet.
+void FoundIdentityOnInstallViewController::sizeImageToView() {
+    if (!imageView_)
+        return;
     const int side = std::min(view()->width(), view()->height()) / 2;
-    imageView->setFixedHeight(side);
-    if (!image.isNull())
-        imageView->setPixmap(
+    if (side == imageSide_)
+        return;
+    imageSide_ = side;
+    imageView_->setFixedHeight(side);
+    if (!image.isNull() && side > 0)
+        imageView_->setPixmap(
             QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 

@@ -36,12 +36,15 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void deleteConfirmed();
     void showFirstScreen();
+    void sizeImageToView();
 
     QPointer<QLabel> imageView_;
+    int imageSide_ = -1;
 };
 
 } // namespace signet

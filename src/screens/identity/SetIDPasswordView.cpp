@@ -1,5 +1,6 @@
 #include "screens/identity/SetIDPasswordView.h"
 
+#include "platform/runtime/Bundle.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
 
 namespace signet {
 
@@ -19,6 +21,24 @@ QLineEdit* makePasswordField(const QString& name) {
     field->setEchoMode(QLineEdit::Password);
     field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     return field;
+}
+
+// A field with its label just above it, so what the field is for stays in sight while typing: a
+// centred field hides its placeholder while it has the focus.
+QWidget* labelled(const QString& name, const QString& text, QLineEdit* field, std::vector<QLabel*>& labels) {
+    auto* group = new QWidget;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* label = new QLabel(Bundle::main().localizedString(text));
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    labels.push_back(label);
+    return group;
 }
 
 } // namespace
@@ -80,7 +100,14 @@ void SetIDPasswordView::makeControls() {
     button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
     setPasswordButton_ = button;
 
-    layoutForm({prompt, username, meter, first, second, button});
+    fieldLabels_.clear();
+    QWidget* usernameGroup = labelled(QStringLiteral("usernameLabel"), QStringLiteral("Handle (optional)"),
+                                      username, fieldLabels_);
+    QWidget* firstGroup =
+        labelled(QStringLiteral("password1Label"), QStringLiteral("Password"), first, fieldLabels_);
+    QWidget* secondGroup =
+        labelled(QStringLiteral("password2Label"), QStringLiteral("Password again"), second, fieldLabels_);
+    layoutForm({prompt, usernameGroup, meter, firstGroup, secondGroup, button});
 }
 
 void SetIDPasswordView::applyStyles() {
@@ -89,6 +116,8 @@ void SetIDPasswordView::applyStyles() {
                              passwordPromptTextField2_.data()})
         applyStyle(*field, textFieldStyle());
     applyStyle(*passwordPromptLabel_, labelStyle());
+    for (QLabel* label : fieldLabels_)
+        applyStyle(*label, labelStyle());
     applyStyle(*setPasswordButton_, buttonStyle());
 }
 

@@ -23,8 +23,6 @@ struct SetIDPasswordViewController::Outcome {
 
 namespace {
 
-const QString kTitle = QStringLiteral("SetIDPassword");
-
 // Runs on a background queue: generates the identity and saves it as the default identity.
 void generateAndSave(SetIDPasswordViewController::Outcome& outcome, const S4Type2Record& type2Record,
                      const QString& rescueCode, const QString& password, const TkProgress::Ptr& progress) {
@@ -56,7 +54,8 @@ void SetIDPasswordViewController::loadView() {
 
 void SetIDPasswordViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    setTitle(kTitle);
+    // No title: the form's prompt says what the screen is for, and the next screen's back button
+    // then reads "Back".
     connect(mainView_->setPasswordButton(), &Button::clicked, this,
             &SetIDPasswordViewController::setPasswordbuttonAction);
 }

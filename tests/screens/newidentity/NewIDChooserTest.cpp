@@ -27,6 +27,7 @@
 #include "uikit/AlertController.h"
 #include "uikit/Window.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace signet;
@@ -115,8 +116,15 @@ private Q_SLOTS:
         QCOMPARE(static_cast<Button*>(buttons[0])->currentTitle(), QStringLiteral("Import ID from QR Code"));
         QCOMPARE(static_cast<Button*>(buttons[1])->currentTitle(), QStringLiteral("Generate a new ID"));
         static_cast<Button*>(buttons[0])->click();
-        QVERIFY(again.top<QRScannerViewController>());
+        auto* scanner = again.top<QRScannerViewController>();
+        QVERIFY(scanner);
         QVERIFY(!again.stack().isNavigationBarHidden());
+        // The scanner's Cancel goes back to the choice.
+        QVERIFY(scanner->cancelButton());
+        scanner->cancelButton()->click();
+        QTRY_VERIFY(again.top<NewIDTypeChooserViewController>());
+        QCOMPARE(again.stack().viewControllers().size(), std::size_t(1));
+        QVERIFY(again.stack().isNavigationBarHidden());
     }
 
     // The two choices sit together in the middle of the window, inside it, apart, and large
@@ -242,6 +250,27 @@ private Q_SLOTS:
             QVERIFY(keychain->find(ZyKeychain::bundleIdentifier(), PersistedRescueCode::kAccount));
             QVERIFY(shown.top<QRScannerViewController>());
         }
+    }
+
+    // The picture takes half the smaller side of the view as it is shown, whatever the window.
+    void theFoundImageIsHalfTheShownView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall") << QSize(420, 720);
+        QTest::newRow("wide") << QSize(900, 600);
+    }
+    void theFoundImageIsHalfTheShownView() {
+        QFETCH(QSize, size);
+        Shown shown(std::make_unique<FoundIdentityOnInstallViewController>());
+        auto* found = shown.top<FoundIdentityOnInstallViewController>();
+        shown.window.resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QTRY_COMPARE(found->view()->size(), size);
+        auto* imageView = found->view()->findChild<QLabel*>(QStringLiteral("imageView"));
+        QVERIFY(imageView);
+        const int side = std::min(size.width(), size.height()) / 2;
+        QTRY_COMPARE(imageView->height(), side);
+        QVERIFY(!imageView->pixmap().isNull());
+        QCOMPARE(std::max(imageView->pixmap().width(), imageView->pixmap().height()), side);
     }
 
     // The destructive button stands out as such and its title stays readable.

@@ -14,12 +14,16 @@
 #include "screens/ScreenServices.h"
 #include "support/TestServices.h"
 #include "uikit/AlertController.h"
+#include "uikit/NavigationBar.h"
 #include "uikit/Window.h"
 #include "widgets/Theme.h"
 
+#include <algorithm>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QToolButton>
 
 using namespace signet;
 using namespace signet::testing;
@@ -124,7 +128,43 @@ private Q_SLOTS:
         QCOMPARE(road.view().passwordStrengthMeter()->palette().color(QPalette::Highlight), tint);
         QCOMPARE(road.view().setPasswordButton()->isEnabled(), enabled);
         QCOMPARE(road.alpha(), enabled ? 1.0 : 0.3);
-        QCOMPARE(road.screen->title(), QStringLiteral("SetIDPassword"));
+    }
+
+    // No class name in the bar, and each field's label stays in sight above it while it is typed
+    // in.
+    void theFieldsSayWhatTheyAreForAndTheBarNoClassName() {
+        Road road;
+        QVERIFY(QTest::qWaitForWindowExposed(&road.window));
+        QCOMPARE(road.screen->title(), QString());
+        const std::pair<QLineEdit*, QString> fields[] = {
+            {road.view().usernamePromptTextField(), QStringLiteral("Handle (optional)")},
+            {road.view().passwordPromptTextField1(), QStringLiteral("Password")},
+            {road.view().passwordPromptTextField2(), QStringLiteral("Password again")},
+        };
+        const QList<QLabel*> labels = road.view().findChildren<QLabel*>();
+        for (const auto& [field, text] : fields) {
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+            const auto found = std::find_if(labels.begin(), labels.end(), [field = field](QLabel* label) {
+                return label->buddy() == field;
+            });
+            QVERIFY2(found != labels.end(), qPrintable(text));
+            QLabel* label = *found;
+            QCOMPARE(label->text(), text);
+            QVERIFY(label->isVisible());
+            const QRect labelArea(label->mapTo(&road.window, QPoint()), label->size());
+            const QRect fieldArea(field->mapTo(&road.window, QPoint()), field->size());
+            QVERIFY(road.window.rect().contains(labelArea));
+            QVERIFY(labelArea.bottom() < fieldArea.top());
+            QVERIFY(fieldArea.top() - labelArea.bottom() < 12);
+        }
+        QCOMPARE(road.view().usernamePromptTextField()->placeholderText(),
+                 QStringLiteral("A friendly 'handle' for your SQRL ID"));
+
+        road.container->current()->pushViewController(std::make_unique<ViewController>(), false);
+        const auto* back = road.container->current()->navigationBar().backButton();
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->text(), QStringLiteral("\u2039 Back"));
     }
 
     void theTapChecksTheFieldsAsTheyAre() {
