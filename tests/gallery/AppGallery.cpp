@@ -45,6 +45,7 @@ protected:
         auto* label = new ZyBaseUILabel(QRect(0, 0, 300, 60));
         label->setText(QStringLiteral("ZyBaseUILabel on a plain base screen"));
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
         label->setMinimumSize(300, 60);
         stackView()->addArrangedSubview(label);
         stackView()->addArrangedSubview(new ZyBaseUIButton);
@@ -67,6 +68,7 @@ protected:
 
         auto* label = new ZySQRLBaseUILabel(QRect(0, 0, 400, 48));
         label->setText(QStringLiteral("Log in to bank.example <b>(plain text)</b>"));
+        label->setWordWrap(true);
         label->setMinimumHeight(48);
         setIsCopyingEnabled(*label, true);
         stackView()->addArrangedSubview(label);

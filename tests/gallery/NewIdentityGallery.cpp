@@ -112,8 +112,7 @@ void renderNewIdentity(Gallery& gallery) {
     QTemporaryDir dir;
     UserDefaults::setStandardForTesting(
         std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("g.ini"))));
-    UserDefaults::standard().setValue(QStringLiteral("Onboarding.ConvenienceLevel"),
-                                      QStringLiteral("Balanced"));
+    // A first launch: no convenience level stored yet.
     Onboarding::set(true, Onboarding::BoolDefaultKey::NewIDTypeChooserViewControllerHelp);
     show(gallery, std::make_unique<NewIDTypeChooserViewController>());
     gallery.save(QStringLiteral("newid-00-chooser"));

@@ -1,5 +1,6 @@
 // The QR-scanner library's camera screen: the fake camera showing a login QR code, the same screen
-// pushed (with its Cancel button), and the alert when camera access is denied.
+// pushed (with its Cancel button), the alert when camera access is denied, and a machine without
+// a camera.
 
 #include "Gallery.h"
 
@@ -31,9 +32,12 @@ QImage loginPhoto() {
     return photo;
 }
 
-std::unique_ptr<OcelotViewController> scanner(CameraAuthorizationStatus status) {
+std::unique_ptr<OcelotViewController>
+scanner(CameraAuthorizationStatus status,
+        CaptureConfiguration configuration = CaptureConfiguration::Configured) {
     auto backend = std::make_shared<ocelot::testing::FakeCameraBackend>();
     backend->camera().photo = loginPhoto();
+    backend->camera().configuration = configuration;
     auto screen = std::make_unique<OcelotViewController>();
     screen->setCameraBackend(std::move(backend));
     screen->setCameraAuthorization(std::make_shared<ocelot::testing::ScriptedCameraAuthorization>(status));
@@ -56,6 +60,13 @@ void renderScannerScreens(Gallery& gallery) {
     gallery.window(scanner(CameraAuthorizationStatus::Denied));
     pump(300);
     gallery.save(QStringLiteral("scanner-03-camera-access-denied"));
+
+    auto pushed = std::make_unique<NavigationController>(std::make_unique<ViewController>());
+    pushed->pushViewController(scanner(CameraAuthorizationStatus::Authorized, CaptureConfiguration::NoDevice),
+                               false);
+    gallery.window(std::move(pushed));
+    pump(300);
+    gallery.save(QStringLiteral("scanner-04-no-camera"));
 }
 
 const GallerySection section(QStringLiteral("scanner"), renderScannerScreens);

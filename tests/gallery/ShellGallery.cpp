@@ -1,12 +1,18 @@
-// The application shell's states: the first screens, the no-network screen, the progress ring
-// and the progress screen over a screen.
+// The application shell's states: the first screens, the network screens, the progress ring and
+// the progress screen over a screen.
 
 #include "Gallery.h"
 
 #include "app/InitialVCChooser.h"
 #include "app/NoNetworkViewController.h"
 #include "app/ZyRootViewController.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "protocol/AuthenticateModel.h"
+#include "protocol/SQRLWebserver.h"
+#include "protocol/TransactionStructure.h"
+#include "protocol/URLComponents.h"
 #include "screens/ScreenScenes.h"
+#include "screens/signin/SignInScreen.h"
 #include "shared/TkProgress.h"
 #include "uikit/SceneRegistry.h"
 #include "widgets/ProgressView.h"
@@ -51,6 +57,19 @@ std::unique_ptr<ViewController> scene(const char* board, const char* name = null
                 : SceneRegistry::instantiateInitial(QLatin1String(board));
 }
 
+// The sign-in screen as a link opens it: with its login, whose loopback server the gallery stops.
+std::unique_ptr<ViewController> withLogin(std::unique_ptr<ViewController> screen) {
+    if (auto* signIn = dynamic_cast<SignInScreen*>(screen.get())) {
+        const QString link = QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef");
+        auto model = AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), true),
+                                             NotificationCenter::defaultCenter(), signIn->modelDelegate());
+        if (SQRLWebserver* server = model->SQRLWWW())
+            server->stop();
+        signIn->setModel(std::move(model));
+    }
+    return screen;
+}
+
 const GallerySection shellSection(QStringLiteral("Shell"), [](Gallery& gallery) {
     ensureScenes();
     const std::pair<const char*, std::unique_ptr<ViewController> (*)()> firstScreens[] = {
@@ -68,7 +87,7 @@ const GallerySection shellSection(QStringLiteral("Shell"), [](Gallery& gallery) 
          }},
         {"first-authenticate",
          [] {
-             return scene("Authenticate");
+             return withLogin(scene("Authenticate"));
          }},
     };
     for (const auto& [name, make] : firstScreens) {
@@ -80,6 +99,11 @@ const GallerySection shellSection(QStringLiteral("Shell"), [](Gallery& gallery) 
         gallery.window(std::make_unique<ZyRootViewController>(scene("Main", "QRScannerViewController")));
     window.rootViewController()->present(scene("Main", "NoNetwork"), false);
     gallery.save(QStringLiteral("no-network"));
+    // What the network manager makes the whole window show while the network is there.
+    for (const char* name : {"OnWifi", "OnCellular"}) {
+        gallery.window(scene("Main", name));
+        gallery.save(QStringLiteral("network-") + QLatin1String(name));
+    }
 
     for (const float fraction : {0.0f, 0.37f, 1.0f}) {
         gallery.window(std::make_unique<RingScreen>(fraction));
@@ -93,6 +117,8 @@ const GallerySection shellSection(QStringLiteral("Shell"), [](Gallery& gallery) 
     progress->rootProgress = root;
     covered.rootViewController()->present(std::move(progress), false);
     root->setCompletedUnitCount(4);
+    // The bar moves there smoothly.
+    pump(400);
     gallery.save(QStringLiteral("progress-screen"));
 });
 

@@ -19,7 +19,9 @@
 #include "support/TestServices.h"
 #include "uikit/Button.h"
 #include "uikit/SceneRegistry.h"
+#include "widgets/ZyProgressView.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 using namespace signet;
@@ -48,6 +50,34 @@ AuthenticateViewController& showSignIn(Gallery& gallery) {
     return shown;
 }
 
+// Working: the password check runs, the credential stack is away and the ring follows. The stored
+// identity asks for many stretching rounds, so the check is still under way when it is drawn.
+void renderPasswordCheckUnderWay(Gallery& gallery, const testing::FixtureIdentity& fixture) {
+    S4Identity slow = fixture.identity();
+    slow.type1Record->scryptIterationCount = 150;
+    if (!Client::shared().save(slow)) {
+        gallery.fail(QStringLiteral("the slow identity was not kept"));
+        return;
+    }
+    AuthenticateViewController& screen = showSignIn(gallery);
+    screen.view()
+        ->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"))
+        ->setText(QStringLiteral("secret"));
+    screen.startPasswordAuthentication();
+    auto* ring = screen.view()->findChild<ZyProgressView*>();
+    QElapsedTimer clock;
+    clock.start();
+    while (ring && ring->progress() < 0.5F && clock.elapsed() < 30000)
+        pump(20);
+    if (!ring || ring->progress() < 0.5F || !screen.model()->working())
+        gallery.fail(QStringLiteral("the password check was not under way"));
+    gallery.save(QStringLiteral("signin-03-working"));
+    while (screen.model()->working() && clock.elapsed() < 60000)
+        pump(50);
+    if (!Client::shared().save(fixture.identity()))
+        gallery.fail(QStringLiteral("the fixture identity was not kept"));
+}
+
 void renderSignInScreens(Gallery& gallery) {
     testing::useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     auto presence = std::make_shared<ScriptedUserPresence>(false);
@@ -66,12 +96,7 @@ void renderSignInScreens(Gallery& gallery) {
         ->setText(QStringLiteral("secret"));
     gallery.save(QStringLiteral("signin-02-password"));
 
-    // Working: the password check runs, the credential stack is away and the ring follows.
-    password.startPasswordAuthentication();
-    password.updateViewFromModel();
-    pump(60);
-    gallery.save(QStringLiteral("signin-03-working"));
-    pump(1500);
+    renderPasswordCheckUnderWay(gallery, fixture);
 
     AuthenticateViewController& status = showSignIn(gallery);
     status.showStaleNut();
