@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -11,6 +12,14 @@ namespace signet {
 namespace {
 
 constexpr qreal kSmallestTitleScale = 0.6;
+// The focus ring lies this far inside the button's edge.
+constexpr qreal kFocusRingInset = 3;
+constexpr qreal kFocusRingWidth = 2;
+
+bool isReturn(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 } // namespace
 
@@ -18,6 +27,8 @@ Button::Button(QWidget* parent)
     : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab as well as by a click, whatever the platform style would choose.
+    setFocusPolicy(Qt::StrongFocus);
     titleColors_.insert(ControlState::Normal, QColor(0, 122, 255));
 }
 
@@ -130,12 +141,34 @@ void Button::paintEvent(QPaintEvent*) {
     QColor color = titleColor(state);
     if (state == ControlState::Disabled && !titleColors_.contains(ControlState::Disabled))
         color.setAlphaF(color.alphaF() * 0.45);
+    if (hasFocus()) {
+        // The title's colour is the one that stands out from the button's own background.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal edge = kFocusRingInset + kFocusRingWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(edge, edge, -edge, -edge), 3, 3);
+        painter.restore();
+    }
     painter.setPen(color);
     const QFont drawn = titleDrawingFont();
     painter.setFont(drawn);
     const QRectF content = contentRect();
     const QString text = QFontMetricsF(drawn).elidedText(title(state), Qt::ElideRight, content.width());
     painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// Space is the button's own (pressed on the key, sent on its release); Return sends it at once, as
+// a desktop's buttons do.
+void Button::keyPressEvent(QKeyEvent* event) {
+    if (!isReturn(*event)) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && isEnabled())
+        click();
+    event->accept();
 }
 
 } // namespace signet

@@ -14,7 +14,8 @@ namespace signet {
 
 // A push button with a title, title colour and background image per state, a background colour
 // under them and content insets around the title. Titles are plain text: "&" is shown, never taken
-// as a shortcut mark. clicked() is the touch-up-inside action.
+// as a shortcut mark. clicked() is the touch-up-inside action; with the keyboard focus, Space or
+// Return sends it too, and a ring in the title's colour shows where the focus is.
 class Button : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     [[nodiscard]] QRectF contentRect() const;

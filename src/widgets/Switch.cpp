@@ -3,6 +3,7 @@
 #include "uikit/Contrast.h"
 #include "widgets/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,7 +13,8 @@ namespace {
 
 // Large enough to hit with a pointer or a finger, with room around the track for the focus ring.
 constexpr QSize kTrack(48, 28);
-constexpr int kRing = 3;
+// The focus ring's room around the track: a gap, then the ring, so it reads apart from the track's edge.
+constexpr int kRing = 5;
 constexpr int kKnobInset = 4;
 
 // White where it reaches the contrast that controls need against the background, else black.
@@ -56,9 +58,10 @@ void Switch::paintEvent(QPaintEvent* event) {
     const qreal radius = track.height() / 2;
 
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        // In the ink, not the platform's highlight, which can be the background's own blue.
+        painter.setPen(QPen(ink, 2));
         painter.setBrush(Qt::NoBrush);
-        const QRectF ring = track.adjusted(-kRing + 1, -kRing + 1, kRing - 1, kRing - 1);
+        const QRectF ring = track.adjusted(-kRing + 2, -kRing + 2, kRing - 2, kRing - 2);
         painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 
@@ -73,6 +76,17 @@ void Switch::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? QColor(Qt::white) : ink);
     painter.drawEllipse(QRectF(x, track.top() + kKnobInset, knob, knob));
+}
+
+void Switch::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!returnKey || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && isEnabled())
+        click();
+    event->accept();
 }
 
 } // namespace signet

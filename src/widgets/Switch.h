@@ -6,10 +6,11 @@
 namespace signet {
 
 // An on/off switch: a rounded track with a knob at its left (off) or right end (on). It is a
-// checkable button, so clicked, toggled, setChecked and isChecked work as for any button; a click
-// or the space bar flips it, it takes keyboard focus, and assistive tools read it as a checkable
-// control named by its accessible name (the text of the label beside it). The track and knob take
-// white or black, whichever the background behind the switch can carry.
+// checkable button, so clicked, toggled, setChecked and isChecked work as for any button; a click,
+// Space or Return flips it, it takes keyboard focus and shows it with a ring around the track, and
+// assistive tools read it as a checkable control named by its accessible name (the text of the
+// label beside it). The track, knob and ring take white or black, whichever the background behind
+// the switch can carry.
 class Switch : public QAbstractButton {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QColor onTint_;

@@ -3,6 +3,7 @@
 #include "uikit/Button.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/SystemColor.h"
+#include "widgets/FocusRing.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,7 @@ void applyStyle(QLineEdit& field, const TextFieldStyle& style) {
     palette.setColor(QPalette::PlaceholderText,
                      blend(style.normal.textColor, style.normal.backgroundColor, 0.8));
     field.setPalette(palette);
+    FocusRing::attach(field);
 }
 
 void applyStyle(NavigationBar& bar, const NavigationBarStyle& style) {

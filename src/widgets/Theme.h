@@ -41,7 +41,7 @@ const TextFieldStyle& textFieldStyle();
 // background colour is cleared. The title is left alone.
 void applyStyle(Button& button, const ButtonStyle& style);
 void applyStyle(QLabel& label, const LabelStyle& style);
-// Only the normal state's colours apply to a text field.
+// Only the normal state's colours apply to a text field; it shows the keyboard focus with a ring.
 void applyStyle(QLineEdit& field, const TextFieldStyle& style);
 // The style's font is not applied: the bar's title keeps the platform's font.
 void applyStyle(NavigationBar& bar, const NavigationBarStyle& style);

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr qreal kLineWidth = 20;
 constexpr int kLargestLabelFont = 99;
+// The focus ring: a gap outside the track's stroke, then a thin line.
+constexpr qreal kFocusGap = 3;
+constexpr qreal kFocusRingWidth = 2;
 
 // Whole percent, cut toward zero; no undefined conversion for huge or non-finite values.
 QString percentText(float fraction) {
@@ -50,6 +55,10 @@ ZyProgressView::ZyProgressView(const QRect& frame, QWidget* parent)
     actionLabel_->setObjectName(QStringLiteral("actionLabel"));
     if (!frame.isNull())
         setGeometry(frame);
+    setFocusPolicy(Qt::NoFocus);
+    // A click on the texts is a click on the ring.
+    percentageLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    actionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setupNotificationObservers();
 }
 
@@ -313,6 +322,53 @@ void ZyProgressView::setupActionLabel() {
     placeLabels();
 }
 
+void ZyProgressView::setTappable(bool tappable) {
+    if (tappable_ == tappable)
+        return;
+    tappable_ = tappable;
+    pressed_ = false;
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    if (tappable)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    // A view that holds the focus keeps it, so keys typed while it shows work go nowhere else.
+    update();
+}
+
+void ZyProgressView::mousePressEvent(QMouseEvent* event) {
+    if (!tappable_ || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    event->accept();
+}
+
+void ZyProgressView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!tappable_ || event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = false;
+    event->accept();
+    // Released outside, the press is taken back.
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+void ZyProgressView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!tappable_ || !activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        Q_EMIT tapped();
+}
+
 void ZyProgressView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -328,6 +384,13 @@ void ZyProgressView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(layers_->trackStroke, kLineWidth, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(circleBackgroundColor_);
     painter.drawEllipse(c, r, r);
+
+    if (tappable_ && hasFocus()) {
+        const qreal ring = r + kLineWidth / 2 + kFocusGap + kFocusRingWidth / 2;
+        painter.setPen(QPen(labelTextColor_, kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(c, ring, ring);
+    }
 
     const double end = std::clamp(layers_->strokeEnd, 0.0, 1.0);
     if (end <= 0)

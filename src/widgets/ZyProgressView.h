@@ -25,6 +25,9 @@ namespace signet {
 // Reports arrive on the posting thread: the counters are guarded there, and every label, ring and
 // animation change is queued to the main thread with the view as context, so a poster never
 // reaches a view that is gone. The subscription ends first thing when the view is destroyed.
+//
+// A tappable view is also a control: a click on it, or Space or Return while it has the keyboard
+// focus, sends tapped(), and a ring around the track shows the focus.
 class ZyProgressView : public QWidget {
     Q_OBJECT
 public:
@@ -69,10 +72,20 @@ public:
     void handlePercentageNotifications(const Notification& notification);
     void handleEnterForeground();
 
+    [[nodiscard]] bool isTappable() const { return tappable_; }
+    // Off at first; a view that is not tappable takes no focus and ignores clicks and keys.
+    void setTappable(bool tappable);
+
+Q_SIGNALS:
+    void tapped();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Layers {
@@ -111,6 +124,8 @@ private:
     QColor circleColor_{234, 46, 111};
     QColor pulsingColor_{86, 30, 63};
 
+    bool tappable_ = false;
+    bool pressed_ = false;
     std::optional<Layers> layers_;
     QPointer<QVariantAnimation> pulse_;
     QLabel* percentageLabel_;

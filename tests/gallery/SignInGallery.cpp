@@ -95,6 +95,15 @@ void renderSignInScreens(Gallery& gallery) {
         ->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"))
         ->setText(QStringLiteral("secret"));
     gallery.save(QStringLiteral("signin-02-password"));
+    // Where the keyboard's focus is shown: the field above (as the screen appears), a button, a
+    // switch and the ring.
+    for (const auto& [name, picture] : {std::pair{"passwordButton", "signin-02a-focused-button"},
+                                        {"mitmSwitch", "signin-02b-focused-switch"},
+                                        {"progressIndicator", "signin-02c-focused-ring"}}) {
+        password.view()->findChild<QWidget*>(QLatin1String(name))->setFocus(Qt::TabFocusReason);
+        gallery.save(QLatin1String(picture));
+    }
+    password.view()->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"))->setFocus();
 
     renderPasswordCheckUnderWay(gallery, fixture);
 

@@ -41,7 +41,7 @@ class SwitchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void clickAndSpaceFlipItAsAButton() {
+    void clickSpaceAndReturnFlipItAsAButton() {
         Shown shown(themePrimaryColor());
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         Switch& toggle = *shown.toggle;
@@ -56,13 +56,17 @@ private Q_SLOTS:
         QVERIFY(toggle.hasFocus());
         QTest::keyClick(&toggle, Qt::Key_Space);
         QVERIFY(!toggle.isChecked());
-        QCOMPARE(clicked.size(), 2);
-        QCOMPARE(toggled.size(), 2);
+        QTest::keyClick(&toggle, Qt::Key_Return);
+        QVERIFY(toggle.isChecked());
+        QTest::keyClick(&toggle, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!toggle.isChecked());
+        QCOMPARE(clicked.size(), 4);
+        QCOMPARE(toggled.size(), 4);
 
         // Set by the program, it changes without a click, as a screen's rendering needs.
         toggle.setChecked(true);
-        QCOMPARE(clicked.size(), 2);
-        QCOMPARE(toggled.size(), 3);
+        QCOMPARE(clicked.size(), 4);
+        QCOMPARE(toggled.size(), 5);
 
         toggle.setEnabled(false);
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
@@ -81,6 +85,30 @@ private Q_SLOTS:
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
         QVERIFY(after->hasFocus());
+    }
+
+    // The focus shows as a ring around the track that stands out from the background, with a gap
+    // between it and the track's edge.
+    void showsItsFocus_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("the application's blue") << themePrimaryColor();
+        QTest::newRow("white") << QColor(Qt::white);
+    }
+    void showsItsFocus() {
+        QFETCH(QColor, background);
+        Shown shown(background);
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        const int x = shown.toggle->width() / 2;
+        // The ring's line, 3 points outside the track, and the gap inside it.
+        const int ringY = (shown.toggle->height() - 28) / 2 - 3;
+        // The window gave its only control the focus as it opened.
+        shown.toggle->clearFocus();
+        QCOMPARE(shown.drawn().pixelColor(x, ringY).rgb(), background.rgb());
+        shown.toggle->setFocus(Qt::TabFocusReason);
+        const QImage focused = shown.drawn();
+        QVERIFY2(contrastRatio(focused.pixelColor(x, ringY), background) >= 3,
+                 qPrintable(focused.pixelColor(x, ringY).name()));
+        QCOMPARE(focused.pixelColor(x, ringY + 2).rgb(), background.rgb());
     }
 
     void isLargeEnoughToHit() {

@@ -3,11 +3,13 @@
 #include "uikit/Button.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/NavigationController.h"
+#include "uikit/ViewStyle.h"
 
 #include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace signet;
 
@@ -17,6 +19,7 @@ class ThemeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void textFieldShowsItsFocus();
     void valuesAreMadeOnceAndShared() {
         QCOMPARE(&themeFont(), &themeFont());
         QCOMPARE(&themeMonospacedFont(), &themeMonospacedFont());
@@ -150,6 +153,36 @@ private Q_SLOTS:
         QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
     }
 };
+
+// A themed field shows the keyboard focus as a ring along its edge, in the ink that the background
+// behind it carries, and only while it has the focus.
+void ThemeTest::textFieldShowsItsFocus() {
+    QWidget window;
+    setBackgroundColor(window, themePrimaryColor());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    auto* other = new QLineEdit;
+    for (QLineEdit* each : {field, other}) {
+        applyStyle(*each, textFieldStyle());
+        layout->addWidget(each);
+    }
+    layout->setSpacing(20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto edge = [&] {
+        return field->grab().toImage().pixelColor(field->width() / 2, 0).rgb();
+    };
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(edge() != QColor(Qt::white).rgb());
+    field->setFocus(Qt::TabFocusReason);
+    QCOMPARE(edge(), QColor(Qt::white).rgb());
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(edge() != QColor(Qt::white).rgb());
+    // A click reaches the field through the ring.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, field->height() / 2));
+    QVERIFY(field->hasFocus());
+}
 
 QTEST_MAIN(ThemeTest)
 #include "ThemeTest.moc"

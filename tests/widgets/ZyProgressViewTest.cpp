@@ -5,6 +5,7 @@
 #include <atomic>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <thread>
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void textsFitAndDoNotOverlap_data();
     void textsFitAndDoNotOverlap();
     void viewGoesWhileAnotherThreadReports();
+    void aTappableRingIsAControl();
 };
 
 void ZyProgressViewTest::startsWithItsTexts() {
@@ -221,6 +223,48 @@ void ZyProgressViewTest::viewGoesWhileAnotherThreadReports() {
     poster.join();
     QCoreApplication::processEvents();
     QVERIFY(posted.load() > atDeletion);
+}
+
+// A click on the ring or on its texts, and Space or Return with the focus, tap it; only while it is
+// tappable, and then a ring around the track shows the focus.
+void ZyProgressViewTest::aTappableRingIsAControl() {
+    const std::unique_ptr<ZyProgressView> view = shownView(0);
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    QSignalSpy taps(view.get(), &ZyProgressView::tapped);
+    const QPoint centre = view->centre().toPoint();
+    QCOMPARE(view->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QCOMPARE(taps.size(), 0);
+
+    // Where the focus ring goes: just outside the track's stroke.
+    const QPoint ringAt = (view->centre() + QPointF(0, -(view->radius() + 10 + 4))).toPoint();
+    const QColor unfocused = view->grab().toImage().pixelColor(ringAt);
+    view->setTappable(true);
+    QVERIFY(view->focusPolicy() & Qt::TabFocus);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(view->percentageLabel(), Qt::LeftButton);
+    QCOMPARE(taps.size(), 2);
+    view->setFocus(Qt::TabFocusReason);
+    QVERIFY(view->hasFocus());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(view.get(), key);
+    QCOMPARE(taps.size(), 5);
+    QCOMPARE(view->grab().toImage().pixelColor(ringAt), view->labelTextColor());
+    QVERIFY(unfocused != view->labelTextColor());
+
+    // Pressed and let go outside, a click is taken back.
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(taps.size(), 5);
+
+    // No longer tappable, it keeps the focus it has and ignores the keys.
+    view->setTappable(false);
+    QVERIFY(view->hasFocus());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    QCOMPARE(taps.size(), 5);
+    QVERIFY(view->grab().toImage().pixelColor(ringAt) != view->labelTextColor());
 }
 
 QTEST_MAIN(ZyProgressViewTest)

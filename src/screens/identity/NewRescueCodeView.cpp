@@ -83,7 +83,11 @@ void NewRescueCodeView::refresh() {
     if (!viewModel)
         return;
     const NewRescueCodeModel& model = viewModel->model;
+    const bool entryAppears = rescueCodeEntryTextfield_->isHidden() && !model.rescueCodeNeedsValidation;
     rescueCodeEntryTextfield_->setHidden(model.rescueCodeNeedsValidation);
+    // Asked for the code with the focus on the button that asked, the user types it at once.
+    if (entryAppears && window()->focusWidget() == validateRescueCodeButton_)
+        rescueCodeEntryTextfield_->setFocus(Qt::OtherFocusReason);
     rescueCodeTextLabel_->setHidden(!model.rescueCodeNeedsValidation);
     nextNavButton_->setHidden(!model.rescueCodeIsBackedUp);
     validateRescueCodeButton_->setHidden(model.rescueCodeIsBackedUp);

@@ -31,6 +31,12 @@ void NewRescueCodeViewController::viewDidLoad() {
     connect(mainView_->nextNavButton(), &Button::clicked, this, &NewRescueCodeViewController::navigateNext);
     connect(mainView_->validateRescueCodeButton(), &Button::clicked, this,
             &NewRescueCodeViewController::didTapValidateButton);
+    // Return in the typed-back code goes on as "Go Next" does, once the code is confirmed.
+    connect(mainView_->rescueCodeEntryTextfield(), &QLineEdit::returnPressed, this, [this] {
+        const NewRescueCodeModel& model = viewModel_->model;
+        if (!model.rescueCodeNeedsValidation && model.rescueCodeIsBackedUp)
+            navigateNext();
+    });
 }
 
 void NewRescueCodeViewController::viewDidDisappear(bool animated) {
@@ -73,6 +79,9 @@ void NewRescueCodeViewController::type2RecordMade(const std::optional<S4Type2Rec
     NotificationCenter::defaultCenter().post(NewRescueCodeViewModel::kUpdated);
     if (auto coordinator = coordinator_.lock())
         coordinator->dismissProgress();
+    // The progress covered the screen while the code was asked for: the typing goes on there.
+    if (!viewModel_->model.rescueCodeNeedsValidation)
+        mainView_->rescueCodeEntryTextfield()->setFocus(Qt::OtherFocusReason);
 }
 
 void NewRescueCodeViewController::navigateNext() {

@@ -243,6 +243,14 @@ void OptionsAndFlagsViewController::viewDidLoad() {
         connect(field, &QLineEdit::textEdited, this, &OptionsAndFlagsViewController::passwordEditingAction);
     connect(saveButton_, &QAbstractButton::clicked, this,
             &OptionsAndFlagsViewController::saveOptionsButtonTap);
+    // Return in any of the fields saves, when Save could.
+    for (QLineEdit* field :
+         {hintLenghtTextfield_.data(), verifyTimeTextfield_.data(), oldPasswordTextField_.data(),
+          newPasswordTextField_.data(), repeatNewPasswordTextField_.data()})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (saveButton_->isEnabled())
+                saveOptionsButtonTap();
+        });
     // Leaving the form unsaved takes the user back to where the administration screen was opened.
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] {
         if (NavigationController* navigation = navigationController())

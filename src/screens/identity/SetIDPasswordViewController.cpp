@@ -58,6 +58,16 @@ void SetIDPasswordViewController::viewDidLoad() {
     // then reads "Back".
     connect(mainView_->setPasswordButton(), &Button::clicked, this,
             &SetIDPasswordViewController::setPasswordbuttonAction);
+    // Return in either password field sets the password, which the action does only under the rule.
+    for (QLineEdit* field : {mainView_->passwordPromptTextField1(), mainView_->passwordPromptTextField2()})
+        connect(field, &QLineEdit::returnPressed, this,
+                &SetIDPasswordViewController::setPasswordbuttonAction);
+}
+
+// The screen is there to take the password: the typing starts in its first field.
+void SetIDPasswordViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    mainView_->passwordPromptTextField1()->setFocus(Qt::OtherFocusReason);
 }
 
 // Coming back later starts from empty fields and an empty model, so no identity is ever made

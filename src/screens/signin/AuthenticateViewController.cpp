@@ -18,6 +18,7 @@
 #include "uikit/NavigationController.h"
 #include "uikit/SceneRegistry.h"
 #include "uikit/StackView.h"
+#include "uikit/TabOrder.h"
 #include "uikit/TapGestureRecognizer.h"
 #include "uikit/ViewStyle.h"
 #include "uikit/Window.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QVariantMap>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace signet {
 
@@ -162,6 +164,7 @@ void AuthenticateViewController::buildScene() {
     progressIndicator_ = named(new ZyProgressView, "progressIndicator");
     progressIndicator_->setFixedSize(220, 220);
     progressStackview_->addArrangedSubview(progressIndicator_);
+    connect(progressIndicator_, &ZyProgressView::tapped, this, [this] { startOfferedCredential(); });
 
     passwordAuthStackView_ = verticalStack("passwordAuthStackView");
     userNameEntryField_ = named(new QLineEdit, "userNameEntryField");
@@ -172,9 +175,11 @@ void AuthenticateViewController::buildScene() {
         applyStyle(*field, textFieldStyle());
         passwordAuthStackView_->addArrangedSubview(field);
     }
-    // The field gives up the keyboard on Return.
-    connect(passwordEntryField_, &QLineEdit::returnPressed, this,
-            [this] { passwordEntryField_->clearFocus(); });
+    // Return in the field signs in, as the button does, when the button could.
+    connect(passwordEntryField_, &QLineEdit::returnPressed, this, [this] {
+        if (passwordButton_->isVisibleTo(view()) && passwordButton_->isEnabled())
+            startPasswordAuthentication();
+    });
 
     authButtonStackview_ = verticalStack("authButtonStackview");
     authButtonStackview_->addArrangedSubview(passwordAuthStackView_);
@@ -234,6 +239,10 @@ void AuthenticateViewController::buildScene() {
         layout->addWidget(view);
     layout->addStretch(1);
     layout->addWidget(cancelButton_);
+
+    // Tab follows the screen from top to bottom.
+    setTabOrder({progressIndicator_, passwordEntryField_, passwordButton_, touchIDButton_, faceIDButton_,
+                 dropBiometricsButton_, cpsSwitch_, mitmSwitch_, statusMessageButton1_, cancelButton_});
 }
 
 void AuthenticateViewController::applyTheme() {
@@ -264,6 +273,7 @@ void AuthenticateViewController::viewWillAppear(bool animated) {
     checkRescueCodeReminder();
     if (NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
+    focusCredentialOnRender_ = true;
     updateViewFromModel();
     keyboardShowObservation_ = notificationCenter_.addObserver(
         keyboardWillShowNotification, [this](const Notification& note) { keyboardWillChange(note); });
@@ -294,6 +304,18 @@ void AuthenticateViewController::viewDidDisappear(bool animated) {
 void AuthenticateViewController::dismissKeyboard() {
     if (QWidget* focused = view()->focusWidget())
         focused->clearFocus();
+}
+
+void AuthenticateViewController::focusOfferedCredential() {
+    QWidget* credential = nullptr;
+    if (passwordAuthStackView_->isVisibleTo(view()))
+        credential = passwordEntryField_;
+    else if (touchIDButton_->isVisibleTo(view()))
+        credential = touchIDButton_;
+    else if (faceIDButton_->isVisibleTo(view()))
+        credential = faceIDButton_;
+    if (credential && credential->isEnabled())
+        credential->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthenticateViewController::keyboardWillChange(const Notification& note) {
@@ -329,7 +351,11 @@ void AuthenticateViewController::render() {
         return;
     renderCredentials();
     renderSwitches();
-    asyncOnMain(this, [this] { authButtonStackview_->show(); });
+    asyncOnMain(this, [this] {
+        authButtonStackview_->show();
+        if (std::exchange(focusCredentialOnRender_, false))
+            focusOfferedCredential();
+    });
     asyncOnMain(this, [this] { renderDomain(); });
 }
 
@@ -362,6 +388,11 @@ void AuthenticateViewController::renderCredentials() {
     }
     // Only while the engine waits for the user: a second start would send a second request.
     const bool enabled = !working && awaitsUnlock();
+    // Before the controls give up the focus, which would move on to a switch.
+    if (QWidget* focused = view()->window()->focusWidget();
+        !enabled && focused && authButtonStackview_->isAncestorOf(focused))
+        holdKeysOnTheRing();
+    progressIndicator_->setTappable(enabled);
     for (const auto& button : credentialButtons_)
         button->setEnabled(enabled);
     passwordEntryField_->setEnabled(enabled);
@@ -425,9 +456,32 @@ void AuthenticateViewController::mitmToggleChanged() {
 
 // Unlocking.
 
+// While the ring shows the work, the focus rests on it, where keys do nothing: no key typed then
+// reaches a switch or Cancel.
+void AuthenticateViewController::holdKeysOnTheRing() {
+    progressIndicator_->setTappable(false);
+    progressIndicator_->setFocus(Qt::OtherFocusReason);
+}
+
+void AuthenticateViewController::startOfferedCredential() {
+    if (!model_ || !awaitsUnlock() || model_->working())
+        return;
+    if (model_->availableBiometryType() != Biometry::None) {
+        startBiometricAuthentication();
+        return;
+    }
+    // Without a typed password there is nothing to check yet: the user is taken to the field.
+    if (passwordEntryField_->text().isEmpty()) {
+        passwordEntryField_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    startPasswordAuthentication();
+}
+
 void AuthenticateViewController::startBiometricAuthentication() {
     if (!awaitsUnlock())
         return;
+    holdKeysOnTheRing();
     authButtonStackview_->hide();
     progressIndicator_->setTotalTasks(1);
     Client& client = Client::shared();
@@ -449,6 +503,7 @@ void AuthenticateViewController::startBiometricAuthentication() {
 void AuthenticateViewController::startPasswordAuthentication() {
     if (!awaitsUnlock() || model_->working())
         return;
+    holdKeysOnTheRing();
     authButtonStackview_->hide();
     progressIndicator_->setTotalTasks(2);
     const QString typed = passwordEntryField_->text();
@@ -480,7 +535,8 @@ void AuthenticateViewController::returnToCredentials() {
     progressIndicator_->update();
     authButtonStackview_->show();
     resetProgressTexts();
-    // A rendering during the check hid the password stack.
+    // A rendering during the check hid the password stack; the typing goes on in the field.
+    focusCredentialOnRender_ = true;
     updateViewFromModel();
 }
 

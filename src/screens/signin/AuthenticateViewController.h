@@ -60,6 +60,8 @@ public:
     void cpsToggleChanged();
     void mitmToggleChanged();
     void dismissKeyboard();
+    // The ring's tap: the offered credential, the password once it is typed.
+    void startOfferedCredential();
 
     // The text the status stack shows, empty when none.
     [[nodiscard]] QString statusText() const;
@@ -92,6 +94,9 @@ private:
     void checkRescueCodeReminder();
     void presentRescueCodeReminder(int weight);
     void keyboardWillChange(const Notification& note);
+    // The focus goes to the offered credential: the password field, or the presence check's button.
+    void focusOfferedCredential();
+    void holdKeysOnTheRing();
     // The engine waits for the user only in Idle (before the first request) and after a question.
     [[nodiscard]] bool awaitsUnlock() const;
 
@@ -105,6 +110,9 @@ private:
     NotificationObservation keyboardHideObservation_;
     NotificationObservation reachabilityObservation_;
     int bottomLayoutConstant_ = 0;
+    // The next rendering puts the focus on the credential: as the screen appears, and when the
+    // user is asked for the credential again.
+    bool focusCredentialOnRender_ = false;
     QString statusText_;
 
     QPointer<ZyProgressView> progressIndicator_;

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void doubleTapSavesOnce();
     void weakOrUnrepeatedPasswordIsNeverSaved();
     void noIdentityNoMessage();
+    void returnInAFieldSavesWhenSaveCould();
 };
 
 void OptionsAndFlagsTest::init() {
@@ -386,6 +387,25 @@ void OptionsAndFlagsTest::noIdentityNoMessage() {
     QTRY_VERIFY(!screen.controller->isSaving());
     QCOMPARE(toastTexts(*screen.controller), QStringList());
     QVERIFY(storedIdentities().empty());
+}
+
+void OptionsAndFlagsTest::returnInAFieldSavesWhenSaveCould() {
+    Screen screen;
+    screen.type("oldPasswordTextField", password);
+    QVERIFY(!screen.save()->isEnabled());
+    QTest::keyClick(screen.field("oldPasswordTextField"), Qt::Key_Return);
+    QVERIFY(!screen.controller->isSaving());
+    QCoreApplication::processEvents();
+    QVERIFY(toastTexts(*screen.controller).isEmpty());
+
+    QLineEdit* hint = screen.field("hintLenghtTextfield");
+    QTest::keyClick(hint, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(hint, QStringLiteral("6"));
+    QVERIFY(screen.save()->isEnabled());
+    QTest::keyClick(hint, Qt::Key_Return);
+    QVERIFY(screen.controller->isSaving());
+    QTRY_COMPARE(toastTexts(*screen.controller), QStringList{Texts::SaveComplete()});
+    QCOMPARE(storedIdentities().front().type1Record->hintLength, 6);
 }
 
 QTEST_MAIN(OptionsAndFlagsTest)

@@ -1,13 +1,17 @@
 #include "NewIdentityTestSupport.h"
 
+#include "screens/identity/NewIDCoordinator.h"
 #include "screens/identity/NewRescueCodeView.h"
 #include "screens/identity/NewRescueCodeViewController.h"
 #include "screens/identity/NewRescueCodeViewModel.h"
+#include "screens/identity/SetIDPasswordView.h"
+#include "screens/identity/SetIDPasswordViewController.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/Button.h"
 #include "uikit/Window.h"
 #include "widgets/CopyableLabel.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +183,36 @@ private Q_SLOTS:
         QCOMPARE(rescueCode.string, screen.model().rescueCode.string);
         QVERIFY(block == *screen.model().type2);
         QVERIFY(block.decrypt(rescueCode.string));
+    }
+
+    // From the keyboard: Space on the button asks for the code; once the progress screen is gone the
+    // typing goes on in the field; Return there goes on only once the code is confirmed, to the
+    // password screen, whose first field takes the typing.
+    void theKeyboardGoesOnWhereTheTypingDoes() {
+        FastStretching fast;
+        Screen screen;
+        auto* navigation = static_cast<NavigationController*>(screen.window.rootViewController());
+        const auto road = std::make_shared<NewIDCoordinator>(navigation);
+        screen.controller->setCoordinator(road);
+        QVERIFY(QTest::qWaitForWindowActive(&screen.window));
+        Button* ask = screen.view().validateRescueCodeButton();
+        ask->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ask, Qt::Key_Space);
+        QVERIFY(navigation->presentedViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(!navigation->presentedViewController(), 20000);
+        QLineEdit* field = screen.view().rescueCodeEntryTextfield();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+
+        const QString code = screen.model().rescueCode.string;
+        QTest::keyClicks(field, code.left(23));
+        QTest::keyClick(field, Qt::Key_Return);
+        screen.settle();
+        QCOMPARE(navigation->topViewController(), screen.controller);
+        QTest::keyClicks(field, code.right(1));
+        QTest::keyClick(field, Qt::Key_Return);
+        auto* next = qobject_cast<SetIDPasswordViewController*>(navigation->topViewController());
+        QVERIFY(next);
+        QTRY_COMPARE(QApplication::focusWidget(), next->mainView()->passwordPromptTextField1());
     }
 
     void everyVisitMakesANewCode() {

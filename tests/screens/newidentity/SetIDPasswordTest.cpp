@@ -19,6 +19,7 @@
 #include "widgets/Theme.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -165,6 +166,37 @@ private Q_SLOTS:
         const auto* back = road.container->current()->navigationBar().backButton();
         QVERIFY(back->isVisible());
         QCOMPARE(back->text(), QStringLiteral("\u2039 Back"));
+    }
+
+    // The first field has the focus; Tab goes to the second; Return in either sets the password
+    // only under the rule.
+    void returnSetsThePasswordUnderTheRule_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("sets");
+        QTest::newRow("score 4, equal") << kScore4 << kScore4 << true;
+        QTest::newRow("score 3, equal") << kScore3 << kScore3 << false;
+        QTest::newRow("score 4, different") << kScore4 << kScore4 + "!" << false;
+    }
+    void returnSetsThePasswordUnderTheRule() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, sets);
+        Road road;
+        QVERIFY(QTest::qWaitForWindowActive(&road.window));
+        QTRY_COMPARE(QApplication::focusWidget(), road.view().passwordPromptTextField1());
+        QTest::keyClicks(QApplication::focusWidget(), first);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), road.view().passwordPromptTextField2());
+        QTest::keyClicks(QApplication::focusWidget(), second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(road.container->presentedViewController() != nullptr, sets);
+        if (!sets)
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dynamic_cast<DidCreateNewIDViewController*>(road.container->current()->topViewController()),
+            30000);
+        Client::shared().setInsecureStorage(InsecureStorage::empty());
     }
 
     void theTapChecksTheFieldsAsTheyAre() {

@@ -34,6 +34,7 @@
 #include <future>
 #include <netinet/in.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <sys/socket.h>
@@ -132,6 +133,10 @@ private Q_SLOTS:
     void cancelEndsTheLogin();
     void disappearingEmptiesTheFields();
     void keyboardRaisesTheContent();
+    void keyboardAloneSignsIn();
+    void tabFollowsTheScreenFromTopToBottom();
+    void theRingStartsTheOfferedCredential_data();
+    void theRingStartsTheOfferedCredential();
 
 private:
     // The sign-in screen for a new login of link, shown by the root container.
@@ -661,6 +666,90 @@ void AuthenticateViewControllerTest::keyboardRaisesTheContent() {
     // Without a frame the notification is ignored.
     NotificationCenter::defaultCenter().post(keyboardWillShowNotification, QVariantMap{});
     QCOMPARE(screen.bottomLayoutConstant(), 0);
+}
+
+// The field has the focus as the screen appears; Return signs in; keys typed while the check runs
+// change nothing; after a wrong password the typing goes on in the field.
+void AuthenticateViewControllerTest::keyboardAloneSignsIn() {
+    installPasswordIdentity(6);
+    AuthenticateViewController& screen = *show(site_->issueLink());
+    QVERIFY(QTest::qWaitForWindowActive(screen.view()->window()));
+    auto* field = find<QLineEdit>(screen, "passwordEntryField");
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong password"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(screen.model()->working());
+    QCOMPARE(QApplication::focusWidget(), find<ZyProgressView>(screen, "progressIndicator"));
+    const bool cps = find<Switch>(screen, "cpsSwitch")->isChecked();
+    const bool mitm = find<Switch>(screen, "mitmSwitch")->isChecked();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(find<Switch>(screen, "cpsSwitch")->isChecked(), cps);
+    QCOMPARE(find<Switch>(screen, "mitmSwitch")->isChecked(), mitm);
+    QCOMPARE(host_->shown(), &screen);
+
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(screen), QStringList{"Incorrect Password Supplied"}, 30000);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QVERIFY(site_->requests().empty());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, password);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.model()->state().kind(), Kind::Complete, 60000);
+    QCOMPARE(requestsFor("ident").size(), std::size_t(1));
+}
+
+void AuthenticateViewControllerTest::tabFollowsTheScreenFromTopToBottom() {
+    installPasswordIdentity();
+    AuthenticateViewController& screen = *show(site_->issueLink());
+    QVERIFY(QTest::qWaitForWindowActive(screen.view()->window()));
+    QTRY_COMPARE(QApplication::focusWidget(), find<QLineEdit>(screen, "passwordEntryField"));
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"passwordButton", "cpsSwitch", "mitmSwitch", "cancelButton",
+                                 "progressIndicator", "passwordEntryField"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("progressIndicator"));
+}
+
+void AuthenticateViewControllerTest::theRingStartsTheOfferedCredential_data() {
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("the typed password") << false << password << true;
+    QTest::newRow("no password typed yet") << false << QString() << false;
+    QTest::newRow("the presence check") << true << QString() << true;
+}
+
+void AuthenticateViewControllerTest::theRingStartsTheOfferedCredential() {
+    QFETCH(bool, record);
+    QFETCH(QString, typed);
+    QFETCH(bool, starts);
+    installPasswordIdentity();
+    if (record)
+        keepBiometricRecord();
+    AuthenticateViewController& screen = *show(site_->issueLink());
+    QVERIFY(QTest::qWaitForWindowActive(screen.view()->window()));
+    auto* ring = find<ZyProgressView>(screen, "progressIndicator");
+    QTRY_VERIFY(ring->isTappable());
+    auto* field = find<QLineEdit>(screen, "passwordEntryField");
+    QTest::keyClicks(field, typed);
+    presence_->clearPrompts();
+    QTest::mouseClick(ring, Qt::LeftButton, {}, ring->rect().center());
+    QCOMPARE(presence_->prompts().isEmpty(), !record);
+    if (!starts) {
+        QCOMPARE(ring->totalTasks(), 0);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCoreApplication::processEvents();
+        QVERIFY(site_->requests().empty());
+        return;
+    }
+    QVERIFY(!ring->isTappable());
+    QTRY_COMPARE_WITH_TIMEOUT(screen.model()->state().kind(), Kind::Complete, 60000);
+    QCOMPARE(requestsFor("ident").size(), std::size_t(1));
 }
 
 QTEST_MAIN(AuthenticateViewControllerTest)
