@@ -259,7 +259,9 @@ void ZyProgressView::setupCircleLayers() {
     const QPointF centre = bounds.center();
     const qreal r = 0.4 * std::min(bounds.width(), bounds.height());
     if (!layers_) {
-        layers_.emplace();
+        // Assigned, not emplaced: clang does not take a nested struct with member initializers as
+        // default-constructible inside its enclosing class.
+        layers_ = Layers{};
         layers_->trackStroke = trackColor_;
         layers_->ringStroke = circleColor_;
     }

@@ -29,7 +29,10 @@ void S4IDFlagsTest::emptyIsTheDefaultSet() {
 }
 
 void S4IDFlagsTest::literalAndSequenceForms() {
-    QCOMPARE((S4IDFlags{S4IDFlags(std::uint16_t{0x0004})}).rawValue(), 0x01F7);
+    // One element is spelled as a list: clang 14 copies a braced single value of the class's own
+    // type where GCC calls the list constructor.
+    QCOMPARE(S4IDFlags(std::initializer_list<S4IDFlags>{S4IDFlags(std::uint16_t{0x0004})}).rawValue(),
+             0x01F7);
     QCOMPARE((S4IDFlags{}).rawValue(), 0x01F3);
     QCOMPARE((S4IDFlags{S4IDFlags::sqrlonly, S4IDFlags::hardlock}).rawValue(), 0x01FF);
     const std::vector<S4IDFlags> elements{S4IDFlags::hardlock, S4IDFlags(std::uint16_t{0x8000})};
