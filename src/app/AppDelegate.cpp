@@ -94,6 +94,7 @@ bool AppDelegate::didFinishLaunching() {
     registerSettingsDefaults();
     window_ = std::make_unique<Window>();
     window_->setWindowTitle(QStringLiteral("Signet"));
+    window_->setMinimumSize(minimumWindowSize);
     window_->resize(kWindowSize);
     window_->setRootViewController(std::make_unique<ZyRootViewController>());
     window_->makeKeyAndVisible();

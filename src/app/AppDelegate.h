@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -27,6 +28,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     using ReachabilityFactory = std::function<std::shared_ptr<Reachability>()>;
+
+    // The smallest window in which every screen is whole, measured over the gallery's screens.
+    static constexpr QSize minimumWindowSize{343, 618};
 
     // The system's reachability when no factory is given. A monitor that cannot be made is
     // logged and left out: the network then counts as reachable.

@@ -116,6 +116,10 @@ void AppDelegateTest::launchShowsTheFirstScreen() {
     QVERIFY(delegate->didFinishLaunching());
     QVERIFY(delegate->window()->isVisible());
     QCOMPARE(Window::keyWindow(), delegate->window());
+    // No smaller than every screen needs.
+    QCOMPARE(delegate->window()->minimumSize(), AppDelegate::minimumWindowSize);
+    delegate->window()->resize(320, 480);
+    QCOMPARE(delegate->window()->size(), AppDelegate::minimumWindowSize);
     QVERIFY(root());
     QCOMPARE(className(shown()), QStringLiteral("signet::QRScannerViewController"));
     QCOMPARE(UserDefaults::standard().object(QStringLiteral("version_preference")),

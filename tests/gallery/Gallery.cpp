@@ -1,7 +1,9 @@
-// Usage: gallery [output directory [WIDTHxHEIGHT]]   (default: ./gallery-png, 480x720)
+// Usage: gallery [output directory [WIDTHxHEIGHT | minimum]]   (default: ./gallery-png, 480x720;
+// minimum: the application window's minimum size)
 
 #include "Gallery.h"
 
+#include "app/AppDelegate.h"
 #include "app/ShellServices.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
@@ -135,8 +137,11 @@ int main(int argc, char** argv) {
     signet::registerShellServices(signet::Resolver::mainContainer());
     QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery-png"));
     if (argc > 2) {
-        const QStringList sides = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
-        const QSize size = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+        const QString given = QString::fromLocal8Bit(argv[2]);
+        const QStringList sides = given.split(QLatin1Char('x'));
+        const QSize size = given == QLatin1String("minimum") ? signet::AppDelegate::minimumWindowSize
+                           : sides.size() == 2               ? QSize(sides[0].toInt(), sides[1].toInt())
+                                                             : QSize();
         if (size.isEmpty()) {
             QTextStream(stderr) << "not a size: " << argv[2] << '\n';
             return 1;
