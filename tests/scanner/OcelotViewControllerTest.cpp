@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(bool, inPresentedStack);
         auto root = std::make_unique<signet::ViewController>();
         signet::ViewController* under = root.get();
-        signet::NavigationController* stack = nullptr;
+        QPointer<signet::NavigationController> stack;
         if (pushed && !inPresentedStack) {
             auto navigation = std::make_unique<signet::NavigationController>(std::move(root));
             stack = navigation.get();
@@ -232,8 +232,10 @@ private Q_SLOTS:
         QVERIFY(scanner->cancelButton());
         scanner->cancelButton()->click();
         QTRY_VERIFY(scanner.isNull());
-        if (stack)
+        if (pushed) {
+            QVERIFY(stack);
             QCOMPARE(stack->viewControllers().size(), std::size_t(1));
+        }
         QCOMPARE(under->presentedViewController() != nullptr, inPresentedStack);
     }
 
