@@ -49,12 +49,14 @@ bool validCostParameters(int N, int r, int p) {
 // One link of the chain: out_k = scrypt(password, previous output or the salt), XORed into the key.
 class Chain {
 public:
-    Chain(ByteView password, ByteView salt, int N, int r, int p)
+    // The workspace settles its core here, before any iteration is timed.
+    Chain(ByteView password, ByteView salt, int N, int r, int p, ScryptWorkspace::Core core)
         : password_(password)
         , salt_(salt)
         , N_(N)
         , r_(r)
-        , p_(p) {}
+        , p_(p)
+        , workspace_(core) {}
 
     [[nodiscard]] bool next() {
         const ByteView iterationSalt = done_ == 0 ? salt_ : previous_.view();
@@ -90,14 +92,14 @@ private:
 } // namespace
 
 std::optional<SecureBytes> EnScrypt::forIterations(int iterations, ByteView password, ByteView salt, int N,
-                                                   int r, int p,
-                                                   const std::shared_ptr<TkProgress>& progress) {
+                                                   int r, int p, const std::shared_ptr<TkProgress>& progress,
+                                                   ScryptWorkspace::Core core) {
     ProgressChild child(progress);
     if (iterations < 1 || iterations > maximumIterations || !validCostParameters(N, r, p)) {
         return std::nullopt;
     }
     // Every exit wipes the chain's key and outputs and the scrypt working area.
-    Chain chain(password, salt, N, r, p);
+    Chain chain(password, salt, N, r, p, core);
     for (int k = 1; k <= iterations; ++k) {
         if (child.isCancelled() || !chain.next()) {
             return std::nullopt;
@@ -118,14 +120,14 @@ std::optional<SecureBytes> EnScrypt::forIterations(int iterations, ByteView pass
 std::optional<EnScrypt::TimedKey> EnScrypt::forSeconds(int seconds, ByteView password, ByteView salt, int N,
                                                        int r, int p,
                                                        const std::shared_ptr<TkProgress>& progress,
-                                                       const Clock& clock) {
+                                                       const Clock& clock, ScryptWorkspace::Core core) {
     ProgressChild child(progress);
     if (seconds < 1 || !validCostParameters(N, r, p)) {
         return std::nullopt;
     }
     const Clock now = clock ? clock : Clock([] { return std::chrono::steady_clock::now(); });
     const double budget = static_cast<double>(seconds);
-    Chain chain(password, salt, N, r, p);
+    Chain chain(password, salt, N, r, p, core);
     const auto start = now();
     double elapsed = 0.0;
     do {

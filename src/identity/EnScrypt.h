@@ -1,6 +1,7 @@
 #pragma once
 
 #include "identity/ByteView.h"
+#include "identity/ScryptWorkspace.h"
 #include "identity/SecureBytes.h"
 
 #include <chrono>
@@ -42,10 +43,12 @@ public:
 
     // The 32-byte key after `iterations` iterations; nothing for a count below 1 or above
     // maximumIterations, when scrypt fails (bad parameters, no working memory) or when the
-    // progress node is cancelled.
+    // progress node is cancelled. Every scrypt core gives the same key; callers leave the choice
+    // to the workspace, tests and benchmarks force one.
     [[nodiscard]] static std::optional<SecureBytes>
     forIterations(int iterations, ByteView password, ByteView salt, int N, int r, int p,
-                  const std::shared_ptr<TkProgress>& progress = nullptr);
+                  const std::shared_ptr<TkProgress>& progress = nullptr,
+                  ScryptWorkspace::Core core = ScryptWorkspace::Core::chosen);
 
     // Runs iterations until `seconds` have passed (the last one is finished and counted; at least
     // one runs), or maximumIterations are made. Nothing for a budget below 1 second, when scrypt
@@ -53,7 +56,8 @@ public:
     // the same key.
     [[nodiscard]] static std::optional<TimedKey>
     forSeconds(int seconds, ByteView password, ByteView salt, int N, int r, int p,
-               const std::shared_ptr<TkProgress>& progress = nullptr, const Clock& clock = {});
+               const std::shared_ptr<TkProgress>& progress = nullptr, const Clock& clock = {},
+               ScryptWorkspace::Core core = ScryptWorkspace::Core::chosen);
 };
 
 } // namespace signet

@@ -2763,4 +2763,5226 @@ signet_scrypt_blockmix_xor:
 	popq %rbx
 	ret
 	.size signet_scrypt_blockmix_xor, .-signet_scrypt_blockmix_xor
+	.globl signet_scrypt_blockmix_vector
+	.type signet_scrypt_blockmix_vector, @function
+	.p2align 6
+signet_scrypt_blockmix_vector:
+	pushq %rbx
+	pushq %r12
+	pushq %r13
+	pushq %r14
+	pushq %r15
+	subq $512, %rsp
+	movq %rdi, 128(%rsp)
+	movq %rsi, 144(%rsp)
+	movq %rdx, %rax
+	shlq $6, %rax
+	leaq (%rsi,%rax), %r8
+	movq %r8, 152(%rsp)
+	leaq (%rdi,%rax,2), %r8
+	movq %r8, 160(%rsp)
+	movq %rdx, 168(%rsp)
+	leaq -64(%r8), %r9
+	movdqu 0(%r9), %xmm0
+	movdqa %xmm0, 0(%rsp)
+	movdqa %xmm0, 384(%rsp)
+	movdqu 16(%r9), %xmm1
+	movdqa %xmm1, 16(%rsp)
+	movdqa %xmm1, 400(%rsp)
+	movdqu 32(%r9), %xmm2
+	movdqa %xmm2, 32(%rsp)
+	movdqa %xmm2, 416(%rsp)
+	movdqu 48(%r9), %xmm3
+	movdqa %xmm3, 48(%rsp)
+	movdqa %xmm3, 432(%rsp)
+	movq 128(%rsp), %r9
+	movdqu 0(%r9), %xmm0
+	movdqu 16(%r9), %xmm1
+	movdqu 32(%r9), %xmm2
+	movdqu 48(%r9), %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+	leaq 448(%rsp), %r9
+	movq %r9, 176(%rsp)
+	movl 0(%rsp), %eax
+	movl 4(%rsp), %ebx
+	movl 8(%rsp), %r13d
+	movl 12(%rsp), %edx
+	movl 16(%rsp), %esi
+	movl 20(%rsp), %edi
+	movl 24(%rsp), %r8d
+	movl 28(%rsp), %r14d
+	movl 32(%rsp), %r10d
+	movl 36(%rsp), %r11d
+	movl 40(%rsp), %ecx
+	movl 52(%rsp), %r15d
+	movl 56(%rsp), %r9d
+	movl 60(%rsp), %r12d
+	.p2align 5
+1:
+	xorl 192(%rsp), %eax
+	xorl 196(%rsp), %ebx
+	xorl 200(%rsp), %r13d
+	xorl 204(%rsp), %edx
+	xorl 208(%rsp), %esi
+	xorl 212(%rsp), %edi
+	xorl 216(%rsp), %r8d
+	xorl 220(%rsp), %r14d
+	xorl 224(%rsp), %r10d
+	xorl 228(%rsp), %r11d
+	xorl 232(%rsp), %ecx
+	movl %r14d, 28(%rsp)
+	movl 44(%rsp), %r14d
+	xorl 236(%rsp), %r14d
+	movl %r13d, 8(%rsp)
+	movl 48(%rsp), %r13d
+	xorl 240(%rsp), %r13d
+	xorl 244(%rsp), %r15d
+	xorl 248(%rsp), %r9d
+	xorl 252(%rsp), %r12d
+	movdqa 384(%rsp), %xmm4
+	pxor 192(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 400(%rsp), %xmm5
+	pxor 208(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 416(%rsp), %xmm6
+	pxor 224(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 432(%rsp), %xmm7
+	pxor 240(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	movl %r13d, %r15d
+	addl %eax, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %edi, %esi
+	roll $7, %esi
+	xorl %r11d, %esi
+	movl %r8d, %r11d
+	addl %ecx, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %r14d, %r9d
+	addl %r12d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %eax, %edx
+	addl %r15d, %edx
+	roll $9, %edx
+	xorl %r10d, %edx
+	movl %edi, %r10d
+	addl %esi, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	movl %ecx, %edi
+	addl %r11d, %edi
+	roll $9, %edi
+	xorl 8(%rsp), %edi
+	movl %ecx, 40(%rsp)
+	movl %r12d, %ecx
+	addl %r9d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r12d, 60(%rsp)
+	movl %r15d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r13d, %r12d
+	movl %esi, %r13d
+	addl %r10d, %r13d
+	roll $13, %r13d
+	xorl %ebx, %r13d
+	movl %r11d, %ebx
+	addl %edi, %ebx
+	roll $13, %ebx
+	xorl %r8d, %ebx
+	movl %r9d, %r8d
+	addl %ecx, %r8d
+	roll $13, %r8d
+	xorl %r14d, %r8d
+	movl %edx, %r14d
+	addl %r12d, %r14d
+	roll $18, %r14d
+	xorl %eax, %r14d
+	movl %r10d, %eax
+	addl %r13d, %eax
+	roll $18, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	movl %edi, %r10d
+	addl %ebx, %r10d
+	roll $18, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	movl %ecx, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	movl %r9d, %ecx
+	addl %r14d, %ecx
+	roll $7, %ecx
+	xorl %r13d, %ecx
+	movl %r15d, %r13d
+	addl %eax, %r13d
+	roll $7, %r13d
+	xorl %ebx, %r13d
+	movl %esi, %ebx
+	addl %r10d, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r12d, %r8d
+	movl %r14d, %r12d
+	addl %ecx, %r12d
+	roll $9, %r12d
+	xorl %edi, %r12d
+	movl %eax, %edi
+	addl %r13d, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	movl %r10d, %eax
+	addl %ebx, %eax
+	roll $9, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	movl %edx, %r10d
+	addl %r8d, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	movl %ecx, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r13d, %r9d
+	addl %edi, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %ebx, %r15d
+	addl %eax, %r15d
+	roll $13, %r15d
+	xorl %esi, %r15d
+	movl %r8d, %esi
+	addl %r10d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	movl %r12d, %r11d
+	addl %edx, %r11d
+	roll $18, %r11d
+	xorl %r14d, %r11d
+	movl %edi, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 20(%rsp), %r14d
+	movl %edi, 28(%rsp)
+	movl %eax, %edi
+	addl %r15d, %edi
+	roll $18, %edi
+	xorl 40(%rsp), %edi
+	movl %r12d, 8(%rsp)
+	movl %r10d, %r12d
+	addl %esi, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r10d, 52(%rsp)
+	movl %r8d, %r10d
+	addl %r11d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %ecx, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %r15d, %r9d
+	movl %r13d, %r15d
+	addl %edi, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %r12d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r11d, %edx
+	addl %r10d, %edx
+	roll $9, %edx
+	xorl %eax, %edx
+	movl %r14d, %eax
+	addl %r9d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %r14d, 20(%rsp)
+	movl %edi, %r14d
+	addl %r15d, %r14d
+	roll $9, %r14d
+	xorl 8(%rsp), %r14d
+	movl %edi, 40(%rsp)
+	movl %r12d, %edi
+	addl %esi, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %r12d, 60(%rsp)
+	movq 176(%rsp), %r12
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%r12)
+	movdqu %xmm1, 16(%r12)
+	movdqu %xmm2, 32(%r12)
+	movdqu %xmm3, 48(%r12)
+	movq 128(%rsp), %r12
+	movdqu 64(%r12), %xmm0
+	movdqu 80(%r12), %xmm1
+	movdqu 96(%r12), %xmm2
+	movdqu 112(%r12), %xmm3
+	movdqa %xmm0, 256(%rsp)
+	movdqa %xmm1, 272(%rsp)
+	movdqa %xmm2, 288(%rsp)
+	movdqa %xmm3, 304(%rsp)
+	movl %r10d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r8d, %r12d
+	movl %r9d, %r8d
+	addl %eax, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %r15d, %ecx
+	addl %r14d, %ecx
+	roll $13, %ecx
+	xorl %r13d, %ecx
+	movl %esi, %r13d
+	addl %edi, %r13d
+	roll $13, %r13d
+	xorl %ebx, %r13d
+	movl %edx, %ebx
+	addl %r12d, %ebx
+	roll $18, %ebx
+	xorl %r11d, %ebx
+	movl %eax, %r11d
+	addl %r8d, %r11d
+	roll $18, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	movl %r14d, %eax
+	addl %ecx, %eax
+	roll $18, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	movl %edi, %edx
+	addl %r13d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	movl %esi, %edi
+	addl %ebx, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %r11d, %r8d
+	roll $7, %r8d
+	xorl %ecx, %r8d
+	movl %r9d, %ecx
+	addl %eax, %ecx
+	roll $7, %ecx
+	xorl %r13d, %ecx
+	movl %r15d, %r13d
+	addl %edx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %ebx, %r12d
+	addl %edi, %r12d
+	roll $9, %r12d
+	xorl %r14d, %r12d
+	movl %r11d, %r14d
+	addl %r8d, %r14d
+	roll $9, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r11d, 20(%rsp)
+	movl %eax, %r11d
+	addl %ecx, %r11d
+	roll $9, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	movl %edx, %eax
+	addl %r13d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	movl %edi, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	movl %r8d, %esi
+	addl %r14d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %ecx, %r10d
+	addl %r11d, %r10d
+	roll $13, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %eax, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %r12d, %r15d
+	addl %edx, %r15d
+	roll $18, %r15d
+	xorl %ebx, %r15d
+	movl %r14d, %ebx
+	addl %esi, %ebx
+	roll $18, %ebx
+	xorl 20(%rsp), %ebx
+	movl %r14d, 28(%rsp)
+	movl %r11d, %r14d
+	addl %r10d, %r14d
+	roll $18, %r14d
+	xorl 40(%rsp), %r14d
+	movl %r12d, 8(%rsp)
+	movl %eax, %r12d
+	addl %r9d, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %eax, 52(%rsp)
+	movl %r13d, %eax
+	addl %r15d, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %ebx, %esi
+	roll $7, %esi
+	xorl %r10d, %esi
+	movl %r8d, %r10d
+	addl %r14d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %ecx, %r9d
+	addl %r12d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %r15d, %edx
+	addl %eax, %edx
+	roll $9, %edx
+	xorl %r11d, %edx
+	movl %ebx, %r11d
+	addl %esi, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	movl %r14d, %ebx
+	addl %r10d, %ebx
+	roll $9, %ebx
+	xorl 8(%rsp), %ebx
+	movl %r14d, 40(%rsp)
+	movl %r12d, %r14d
+	addl %r9d, %r14d
+	roll $9, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r12d, 60(%rsp)
+	movl %eax, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r13d, %r12d
+	movl %esi, %r13d
+	addl %r11d, %r13d
+	roll $13, %r13d
+	xorl %edi, %r13d
+	movl %r10d, %edi
+	addl %ebx, %edi
+	roll $13, %edi
+	xorl %r8d, %edi
+	movl %r9d, %r8d
+	addl %r14d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %edx, %ecx
+	addl %r12d, %ecx
+	roll $18, %ecx
+	xorl %r15d, %ecx
+	movl %r11d, %r15d
+	addl %r13d, %r15d
+	roll $18, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	movl %ebx, %r11d
+	addl %edi, %r11d
+	roll $18, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	movl %r14d, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %r14d, 28(%rsp)
+	movl %r9d, %r14d
+	addl %ecx, %r14d
+	roll $7, %r14d
+	xorl %r13d, %r14d
+	movl %eax, %r13d
+	addl %r15d, %r13d
+	roll $7, %r13d
+	xorl %edi, %r13d
+	movl %esi, %edi
+	addl %r11d, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r12d, %r8d
+	movl %ecx, %r12d
+	addl %r14d, %r12d
+	roll $9, %r12d
+	xorl %ebx, %r12d
+	movl %r15d, %ebx
+	addl %r13d, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	movl %r11d, %r15d
+	addl %edi, %r15d
+	roll $9, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	movl %edx, %r11d
+	addl %r8d, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	movl %r14d, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r13d, %r9d
+	addl %ebx, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	movl %edi, %eax
+	addl %r15d, %eax
+	roll $13, %eax
+	xorl %esi, %eax
+	movl %r8d, %esi
+	addl %r11d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r12d, %r10d
+	addl %edx, %r10d
+	roll $18, %r10d
+	xorl %ecx, %r10d
+	movl %ebx, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 20(%rsp), %ecx
+	movl %ebx, 28(%rsp)
+	movl %r15d, %ebx
+	addl %eax, %ebx
+	roll $18, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r12d, 8(%rsp)
+	movl %r11d, %r12d
+	addl %esi, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r11d, 52(%rsp)
+	movl %r8d, %r11d
+	addl %r10d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %r14d, %r9d
+	addl %ecx, %r9d
+	roll $7, %r9d
+	xorl %eax, %r9d
+	movl %r13d, %eax
+	addl %ebx, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %r12d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r10d, %edx
+	addl %r11d, %edx
+	roll $9, %edx
+	xorl %r15d, %edx
+	movl %ecx, %r15d
+	addl %r9d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %ecx, 20(%rsp)
+	movl %ebx, %ecx
+	addl %eax, %ecx
+	roll $9, %ecx
+	xorl 8(%rsp), %ecx
+	movl %ebx, 40(%rsp)
+	movl %r12d, %ebx
+	addl %esi, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r12d, 60(%rsp)
+	movl %r11d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r8d, %r12d
+	movl %r9d, %r8d
+	addl %r15d, %r8d
+	roll $13, %r8d
+	xorl %r14d, %r8d
+	movl %eax, %r14d
+	addl %ecx, %r14d
+	roll $13, %r14d
+	xorl %r13d, %r14d
+	movl %esi, %r13d
+	addl %ebx, %r13d
+	roll $13, %r13d
+	xorl %edi, %r13d
+	movl %edx, %edi
+	addl %r12d, %edi
+	roll $18, %edi
+	xorl %r10d, %edi
+	movl %r15d, %r10d
+	addl %r8d, %r10d
+	roll $18, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	movl %ecx, %r15d
+	addl %r14d, %r15d
+	roll $18, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	movl %ebx, %edx
+	addl %r13d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	movl %esi, %ebx
+	addl %edi, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %r10d, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %r9d, %r14d
+	addl %r15d, %r14d
+	roll $7, %r14d
+	xorl %r13d, %r14d
+	movl %eax, %r13d
+	addl %edx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %edi, %r12d
+	addl %ebx, %r12d
+	roll $9, %r12d
+	xorl %ecx, %r12d
+	movl %r10d, %ecx
+	addl %r8d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r10d, 20(%rsp)
+	movl %r15d, %r10d
+	addl %r14d, %r10d
+	roll $9, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	movl %edx, %r15d
+	addl %r13d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	movl %ebx, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 324(%rsp)
+	movl %r8d, %esi
+	addl %ecx, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 344(%rsp)
+	movl %r14d, %r11d
+	addl %r10d, %r11d
+	roll $13, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %r14d
+	movl %r14d, 364(%rsp)
+	movl %r13d, %r9d
+	addl %r15d, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r13d
+	movl %r13d, 368(%rsp)
+	movl %r12d, %eax
+	addl %edx, %eax
+	roll $18, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 320(%rsp)
+	addl 72(%rsp), %r12d
+	movl %r12d, 328(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 332(%rsp)
+	movl %ecx, %edi
+	addl %esi, %edi
+	roll $18, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 336(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 340(%rsp)
+	addl 92(%rsp), %ecx
+	movl %ecx, 348(%rsp)
+	movl %r13d, 48(%rsp)
+	movl %r10d, %r13d
+	addl %r11d, %r13d
+	roll $18, %r13d
+	xorl 40(%rsp), %r13d
+	addl 96(%rsp), %r10d
+	movl %r10d, 352(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 356(%rsp)
+	addl 104(%rsp), %r13d
+	movl %r13d, 360(%rsp)
+	movl %r14d, 44(%rsp)
+	movl %r15d, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	addl 116(%rsp), %r15d
+	movl %r15d, 372(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 376(%rsp)
+	addl 124(%rsp), %r14d
+	movl %r14d, 380(%rsp)
+	xorl 256(%rsp), %eax
+	xorl 260(%rsp), %ebx
+	xorl 264(%rsp), %r12d
+	xorl 268(%rsp), %edx
+	xorl 272(%rsp), %esi
+	xorl 276(%rsp), %edi
+	xorl 280(%rsp), %r8d
+	xorl 284(%rsp), %ecx
+	xorl 288(%rsp), %r10d
+	xorl 292(%rsp), %r11d
+	xorl 296(%rsp), %r13d
+	movl %ecx, 28(%rsp)
+	movl 44(%rsp), %ecx
+	xorl 300(%rsp), %ecx
+	movl %r12d, 8(%rsp)
+	movl 48(%rsp), %r12d
+	xorl 304(%rsp), %r12d
+	xorl 308(%rsp), %r15d
+	xorl 312(%rsp), %r9d
+	xorl 316(%rsp), %r14d
+	movdqa 320(%rsp), %xmm4
+	pxor 256(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 336(%rsp), %xmm5
+	pxor 272(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 352(%rsp), %xmm6
+	pxor 288(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 368(%rsp), %xmm7
+	pxor 304(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	movl %r12d, %r15d
+	addl %eax, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %edi, %esi
+	roll $7, %esi
+	xorl %r11d, %esi
+	movl %r8d, %r11d
+	addl %r13d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %ecx, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %eax, %edx
+	addl %r15d, %edx
+	roll $9, %edx
+	xorl %r10d, %edx
+	movl %edi, %r10d
+	addl %esi, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	movl %r13d, %edi
+	addl %r11d, %edi
+	roll $9, %edi
+	xorl 8(%rsp), %edi
+	movl %r13d, 40(%rsp)
+	movl %r14d, %r13d
+	addl %r9d, %r13d
+	roll $9, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r14d, 60(%rsp)
+	movl %r15d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r12d, %r14d
+	movl %esi, %r12d
+	addl %r10d, %r12d
+	roll $13, %r12d
+	xorl %ebx, %r12d
+	movl %r11d, %ebx
+	addl %edi, %ebx
+	roll $13, %ebx
+	xorl %r8d, %ebx
+	movl %r9d, %r8d
+	addl %r13d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %edx, %ecx
+	addl %r14d, %ecx
+	roll $18, %ecx
+	xorl %eax, %ecx
+	movl %r10d, %eax
+	addl %r12d, %eax
+	roll $18, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	movl %edi, %r10d
+	addl %ebx, %r10d
+	roll $18, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	movl %r13d, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %r13d, 28(%rsp)
+	movl %r9d, %r13d
+	addl %ecx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %r15d, %r12d
+	addl %eax, %r12d
+	roll $7, %r12d
+	xorl %ebx, %r12d
+	movl %esi, %ebx
+	addl %r10d, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %ecx, %r14d
+	addl %r13d, %r14d
+	roll $9, %r14d
+	xorl %edi, %r14d
+	movl %eax, %edi
+	addl %r12d, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	movl %r10d, %eax
+	addl %ebx, %eax
+	roll $9, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	movl %edx, %r10d
+	addl %r8d, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	movl %r13d, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r12d, %r9d
+	addl %edi, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %ebx, %r15d
+	addl %eax, %r15d
+	roll $13, %r15d
+	xorl %esi, %r15d
+	movl %r8d, %esi
+	addl %r10d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	movl %r14d, %r11d
+	addl %edx, %r11d
+	roll $18, %r11d
+	xorl %ecx, %r11d
+	movl %edi, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 20(%rsp), %ecx
+	movl %edi, 28(%rsp)
+	movl %eax, %edi
+	addl %r15d, %edi
+	roll $18, %edi
+	xorl 40(%rsp), %edi
+	movl %r14d, 8(%rsp)
+	movl %r10d, %r14d
+	addl %esi, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r10d, 52(%rsp)
+	movl %r8d, %r10d
+	addl %r11d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %ecx, %r9d
+	roll $7, %r9d
+	xorl %r15d, %r9d
+	movl %r12d, %r15d
+	addl %edi, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %r14d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r11d, %edx
+	addl %r10d, %edx
+	roll $9, %edx
+	xorl %eax, %edx
+	movl %ecx, %eax
+	addl %r9d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %ecx, 20(%rsp)
+	movl %edi, %ecx
+	addl %r15d, %ecx
+	roll $9, %ecx
+	xorl 8(%rsp), %ecx
+	movl %edi, 40(%rsp)
+	movl %r14d, %edi
+	addl %esi, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %r14d, 60(%rsp)
+	movq 144(%rsp), %r14
+	movdqa 320(%rsp), %xmm0
+	movdqa 336(%rsp), %xmm1
+	movdqa 352(%rsp), %xmm2
+	movdqa 368(%rsp), %xmm3
+	movdqu %xmm0, 0(%r14)
+	movdqu %xmm1, 16(%r14)
+	movdqu %xmm2, 32(%r14)
+	movdqu %xmm3, 48(%r14)
+	movq 152(%rsp), %r14
+	movq %r14, 176(%rsp)
+	cmpq $1, 168(%rsp)
+	je 3f
+	movq 128(%rsp), %r14
+	movdqu 128(%r14), %xmm0
+	movdqu 144(%r14), %xmm1
+	movdqu 160(%r14), %xmm2
+	movdqu 176(%r14), %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+3:
+	movl %r10d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r8d, %r14d
+	movl %r9d, %r8d
+	addl %eax, %r8d
+	roll $13, %r8d
+	xorl %r13d, %r8d
+	movl %r15d, %r13d
+	addl %ecx, %r13d
+	roll $13, %r13d
+	xorl %r12d, %r13d
+	movl %esi, %r12d
+	addl %edi, %r12d
+	roll $13, %r12d
+	xorl %ebx, %r12d
+	movl %edx, %ebx
+	addl %r14d, %ebx
+	roll $18, %ebx
+	xorl %r11d, %ebx
+	movl %eax, %r11d
+	addl %r8d, %r11d
+	roll $18, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	movl %ecx, %eax
+	addl %r13d, %eax
+	roll $18, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	movl %edi, %edx
+	addl %r12d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	movl %esi, %edi
+	addl %ebx, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %r11d, %r8d
+	roll $7, %r8d
+	xorl %r13d, %r8d
+	movl %r9d, %r13d
+	addl %eax, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %r15d, %r12d
+	addl %edx, %r12d
+	roll $7, %r12d
+	xorl %r14d, %r12d
+	movl %ebx, %r14d
+	addl %edi, %r14d
+	roll $9, %r14d
+	xorl %ecx, %r14d
+	movl %r11d, %ecx
+	addl %r8d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r11d, 20(%rsp)
+	movl %eax, %r11d
+	addl %r13d, %r11d
+	roll $9, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	movl %edx, %eax
+	addl %r12d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	movl %edi, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	movl %r8d, %esi
+	addl %ecx, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r13d, %r10d
+	addl %r11d, %r10d
+	roll $13, %r10d
+	xorl %r9d, %r10d
+	movl %r12d, %r9d
+	addl %eax, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %r14d, %r15d
+	addl %edx, %r15d
+	roll $18, %r15d
+	xorl %ebx, %r15d
+	movl %ecx, %ebx
+	addl %esi, %ebx
+	roll $18, %ebx
+	xorl 20(%rsp), %ebx
+	movl %ecx, 28(%rsp)
+	movl %r11d, %ecx
+	addl %r10d, %ecx
+	roll $18, %ecx
+	xorl 40(%rsp), %ecx
+	movl %r14d, 8(%rsp)
+	movl %eax, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %eax, 52(%rsp)
+	movl %r12d, %eax
+	addl %r15d, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %ebx, %esi
+	roll $7, %esi
+	xorl %r10d, %esi
+	movl %r8d, %r10d
+	addl %ecx, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %r15d, %edx
+	addl %eax, %edx
+	roll $9, %edx
+	xorl %r11d, %edx
+	movl %ebx, %r11d
+	addl %esi, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	movl %ecx, %ebx
+	addl %r10d, %ebx
+	roll $9, %ebx
+	xorl 8(%rsp), %ebx
+	movl %ecx, 40(%rsp)
+	movl %r14d, %ecx
+	addl %r9d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r14d, 60(%rsp)
+	movl %eax, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r12d, %r14d
+	movl %esi, %r12d
+	addl %r11d, %r12d
+	roll $13, %r12d
+	xorl %edi, %r12d
+	movl %r10d, %edi
+	addl %ebx, %edi
+	roll $13, %edi
+	xorl %r8d, %edi
+	movl %r9d, %r8d
+	addl %ecx, %r8d
+	roll $13, %r8d
+	xorl %r13d, %r8d
+	movl %edx, %r13d
+	addl %r14d, %r13d
+	roll $18, %r13d
+	xorl %r15d, %r13d
+	movl %r11d, %r15d
+	addl %r12d, %r15d
+	roll $18, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	movl %ebx, %r11d
+	addl %edi, %r11d
+	roll $18, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	movl %ecx, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	movl %r9d, %ecx
+	addl %r13d, %ecx
+	roll $7, %ecx
+	xorl %r12d, %ecx
+	movl %eax, %r12d
+	addl %r15d, %r12d
+	roll $7, %r12d
+	xorl %edi, %r12d
+	movl %esi, %edi
+	addl %r11d, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %r13d, %r14d
+	addl %ecx, %r14d
+	roll $9, %r14d
+	xorl %ebx, %r14d
+	movl %r15d, %ebx
+	addl %r12d, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	movl %r11d, %r15d
+	addl %edi, %r15d
+	roll $9, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	movl %edx, %r11d
+	addl %r8d, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	movl %ecx, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r12d, %r9d
+	addl %ebx, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	movl %edi, %eax
+	addl %r15d, %eax
+	roll $13, %eax
+	xorl %esi, %eax
+	movl %r8d, %esi
+	addl %r11d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r14d, %r10d
+	addl %edx, %r10d
+	roll $18, %r10d
+	xorl %r13d, %r10d
+	movl %ebx, %r13d
+	addl %r9d, %r13d
+	roll $18, %r13d
+	xorl 20(%rsp), %r13d
+	movl %ebx, 28(%rsp)
+	movl %r15d, %ebx
+	addl %eax, %ebx
+	roll $18, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r14d, 8(%rsp)
+	movl %r11d, %r14d
+	addl %esi, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r11d, 52(%rsp)
+	movl %r8d, %r11d
+	addl %r10d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %ecx, %r9d
+	addl %r13d, %r9d
+	roll $7, %r9d
+	xorl %eax, %r9d
+	movl %r12d, %eax
+	addl %ebx, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %r14d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r10d, %edx
+	addl %r11d, %edx
+	roll $9, %edx
+	xorl %r15d, %edx
+	movl %r13d, %r15d
+	addl %r9d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %r13d, 20(%rsp)
+	movl %ebx, %r13d
+	addl %eax, %r13d
+	roll $9, %r13d
+	xorl 8(%rsp), %r13d
+	movl %ebx, 40(%rsp)
+	movl %r14d, %ebx
+	addl %esi, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r14d, 60(%rsp)
+	movl %r11d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r8d, %r14d
+	movl %r9d, %r8d
+	addl %r15d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %eax, %ecx
+	addl %r13d, %ecx
+	roll $13, %ecx
+	xorl %r12d, %ecx
+	movl %esi, %r12d
+	addl %ebx, %r12d
+	roll $13, %r12d
+	xorl %edi, %r12d
+	movl %edx, %edi
+	addl %r14d, %edi
+	roll $18, %edi
+	xorl %r10d, %edi
+	movl %r15d, %r10d
+	addl %r8d, %r10d
+	roll $18, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	movl %r13d, %r15d
+	addl %ecx, %r15d
+	roll $18, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	movl %ebx, %edx
+	addl %r12d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	movl %esi, %ebx
+	addl %edi, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %r10d, %r8d
+	roll $7, %r8d
+	xorl %ecx, %r8d
+	movl %r9d, %ecx
+	addl %r15d, %ecx
+	roll $7, %ecx
+	xorl %r12d, %ecx
+	movl %eax, %r12d
+	addl %edx, %r12d
+	roll $7, %r12d
+	xorl %r14d, %r12d
+	movl %edi, %r14d
+	addl %ebx, %r14d
+	roll $9, %r14d
+	xorl %r13d, %r14d
+	movl %r10d, %r13d
+	addl %r8d, %r13d
+	roll $9, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r10d, 20(%rsp)
+	movl %r15d, %r10d
+	addl %ecx, %r10d
+	roll $9, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	movl %edx, %r15d
+	addl %r12d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	movl %ebx, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 388(%rsp)
+	movl %r8d, %esi
+	addl %r13d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 408(%rsp)
+	movl %ecx, %r11d
+	addl %r10d, %r11d
+	roll $13, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %ecx
+	movl %ecx, 428(%rsp)
+	movl %r12d, %r9d
+	addl %r15d, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r12d
+	movl %r12d, 432(%rsp)
+	movl %r14d, %eax
+	addl %edx, %eax
+	roll $18, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 384(%rsp)
+	addl 72(%rsp), %r14d
+	movl %r14d, 392(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 396(%rsp)
+	movl %r13d, %edi
+	addl %esi, %edi
+	roll $18, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 400(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 404(%rsp)
+	addl 92(%rsp), %r13d
+	movl %r13d, 412(%rsp)
+	movl %r12d, 48(%rsp)
+	movl %r10d, %r12d
+	addl %r11d, %r12d
+	roll $18, %r12d
+	xorl 40(%rsp), %r12d
+	addl 96(%rsp), %r10d
+	movl %r10d, 416(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 420(%rsp)
+	addl 104(%rsp), %r12d
+	movl %r12d, 424(%rsp)
+	movl %ecx, 44(%rsp)
+	movl %r15d, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 60(%rsp), %ecx
+	addl 116(%rsp), %r15d
+	movl %r15d, 436(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 440(%rsp)
+	addl 124(%rsp), %ecx
+	movl %ecx, 444(%rsp)
+	addq $128, 128(%rsp)
+	addq $64, 144(%rsp)
+	addq $64, 152(%rsp)
+	decq 168(%rsp)
+	xchgl %r14d, %r13d
+	xchgl %r14d, %r14d
+	xchgl %r12d, %ecx
+	xchgl %r12d, %r12d
+	jnz 1b
+	movq 176(%rsp), %rax
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%rax)
+	movdqu %xmm1, 16(%rax)
+	movdqu %xmm2, 32(%rax)
+	movdqu %xmm3, 48(%rax)
+	pxor %xmm0, %xmm0
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm0, 16(%rsp)
+	movdqu %xmm0, 32(%rsp)
+	movdqu %xmm0, 48(%rsp)
+	movdqu %xmm0, 64(%rsp)
+	movdqu %xmm0, 80(%rsp)
+	movdqu %xmm0, 96(%rsp)
+	movdqu %xmm0, 112(%rsp)
+	movdqu %xmm0, 128(%rsp)
+	movdqu %xmm0, 144(%rsp)
+	movdqu %xmm0, 160(%rsp)
+	movdqu %xmm0, 176(%rsp)
+	movdqu %xmm0, 192(%rsp)
+	movdqu %xmm0, 208(%rsp)
+	movdqu %xmm0, 224(%rsp)
+	movdqu %xmm0, 240(%rsp)
+	movdqu %xmm0, 256(%rsp)
+	movdqu %xmm0, 272(%rsp)
+	movdqu %xmm0, 288(%rsp)
+	movdqu %xmm0, 304(%rsp)
+	movdqu %xmm0, 320(%rsp)
+	movdqu %xmm0, 336(%rsp)
+	movdqu %xmm0, 352(%rsp)
+	movdqu %xmm0, 368(%rsp)
+	movdqu %xmm0, 384(%rsp)
+	movdqu %xmm0, 400(%rsp)
+	movdqu %xmm0, 416(%rsp)
+	movdqu %xmm0, 432(%rsp)
+	movdqu %xmm0, 448(%rsp)
+	movdqu %xmm0, 464(%rsp)
+	movdqu %xmm0, 480(%rsp)
+	movdqu %xmm0, 496(%rsp)
+	pxor %xmm1, %xmm1
+	pxor %xmm2, %xmm2
+	pxor %xmm3, %xmm3
+	pxor %xmm4, %xmm4
+	pxor %xmm5, %xmm5
+	pxor %xmm6, %xmm6
+	pxor %xmm7, %xmm7
+	addq $512, %rsp
+	popq %r15
+	popq %r14
+	popq %r13
+	popq %r12
+	popq %rbx
+	ret
+	.size signet_scrypt_blockmix_vector, .-signet_scrypt_blockmix_vector
+	.globl signet_scrypt_blockmix_vector_xor
+	.type signet_scrypt_blockmix_vector_xor, @function
+	.p2align 6
+signet_scrypt_blockmix_vector_xor:
+	pushq %rbx
+	pushq %r12
+	pushq %r13
+	pushq %r14
+	pushq %r15
+	subq $512, %rsp
+	movq %rdi, 128(%rsp)
+	movq %rsi, 136(%rsp)
+	movq %rdx, 144(%rsp)
+	movq %rcx, %rax
+	shlq $6, %rax
+	leaq (%rdx,%rax), %r8
+	movq %r8, 152(%rsp)
+	leaq (%rdi,%rax,2), %r8
+	movq %r8, 160(%rsp)
+	movq %rcx, 168(%rsp)
+	leaq -64(%r8), %r9
+	leaq (%rsi,%rax,2), %r10
+	leaq -64(%r10), %r10
+	movdqu 0(%r9), %xmm0
+	movdqu 0(%r10), %xmm4
+	pxor %xmm4, %xmm0
+	movdqa %xmm0, 0(%rsp)
+	movdqa %xmm0, 384(%rsp)
+	movdqu 16(%r9), %xmm1
+	movdqu 16(%r10), %xmm5
+	pxor %xmm5, %xmm1
+	movdqa %xmm1, 16(%rsp)
+	movdqa %xmm1, 400(%rsp)
+	movdqu 32(%r9), %xmm2
+	movdqu 32(%r10), %xmm6
+	pxor %xmm6, %xmm2
+	movdqa %xmm2, 32(%rsp)
+	movdqa %xmm2, 416(%rsp)
+	movdqu 48(%r9), %xmm3
+	movdqu 48(%r10), %xmm7
+	pxor %xmm7, %xmm3
+	movdqa %xmm3, 48(%rsp)
+	movdqa %xmm3, 432(%rsp)
+	movq 128(%rsp), %r9
+	movdqu 0(%r9), %xmm0
+	movdqu 16(%r9), %xmm1
+	movdqu 32(%r9), %xmm2
+	movdqu 48(%r9), %xmm3
+	movq 136(%rsp), %r9
+	movdqu 0(%r9), %xmm4
+	movdqu 16(%r9), %xmm5
+	movdqu 32(%r9), %xmm6
+	movdqu 48(%r9), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+	leaq 448(%rsp), %r9
+	movq %r9, 176(%rsp)
+	movl 0(%rsp), %eax
+	movl 4(%rsp), %ebx
+	movl 8(%rsp), %r13d
+	movl 12(%rsp), %edx
+	movl 16(%rsp), %esi
+	movl 20(%rsp), %edi
+	movl 24(%rsp), %r8d
+	movl 28(%rsp), %r14d
+	movl 32(%rsp), %r10d
+	movl 36(%rsp), %r11d
+	movl 40(%rsp), %ecx
+	movl 52(%rsp), %r15d
+	movl 56(%rsp), %r9d
+	movl 60(%rsp), %r12d
+	.p2align 5
+1:
+	xorl 192(%rsp), %eax
+	xorl 196(%rsp), %ebx
+	xorl 200(%rsp), %r13d
+	xorl 204(%rsp), %edx
+	xorl 208(%rsp), %esi
+	xorl 212(%rsp), %edi
+	xorl 216(%rsp), %r8d
+	xorl 220(%rsp), %r14d
+	xorl 224(%rsp), %r10d
+	xorl 228(%rsp), %r11d
+	xorl 232(%rsp), %ecx
+	movl %r14d, 28(%rsp)
+	movl 44(%rsp), %r14d
+	xorl 236(%rsp), %r14d
+	movl %r13d, 8(%rsp)
+	movl 48(%rsp), %r13d
+	xorl 240(%rsp), %r13d
+	xorl 244(%rsp), %r15d
+	xorl 248(%rsp), %r9d
+	xorl 252(%rsp), %r12d
+	movdqa 384(%rsp), %xmm4
+	pxor 192(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 400(%rsp), %xmm5
+	pxor 208(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 416(%rsp), %xmm6
+	pxor 224(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 432(%rsp), %xmm7
+	pxor 240(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	movl %r13d, %r15d
+	addl %eax, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %edi, %esi
+	roll $7, %esi
+	xorl %r11d, %esi
+	movl %r8d, %r11d
+	addl %ecx, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %r14d, %r9d
+	addl %r12d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %eax, %edx
+	addl %r15d, %edx
+	roll $9, %edx
+	xorl %r10d, %edx
+	movl %edi, %r10d
+	addl %esi, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	movl %ecx, %edi
+	addl %r11d, %edi
+	roll $9, %edi
+	xorl 8(%rsp), %edi
+	movl %ecx, 40(%rsp)
+	movl %r12d, %ecx
+	addl %r9d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r12d, 60(%rsp)
+	movl %r15d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r13d, %r12d
+	movl %esi, %r13d
+	addl %r10d, %r13d
+	roll $13, %r13d
+	xorl %ebx, %r13d
+	movl %r11d, %ebx
+	addl %edi, %ebx
+	roll $13, %ebx
+	xorl %r8d, %ebx
+	movl %r9d, %r8d
+	addl %ecx, %r8d
+	roll $13, %r8d
+	xorl %r14d, %r8d
+	movl %edx, %r14d
+	addl %r12d, %r14d
+	roll $18, %r14d
+	xorl %eax, %r14d
+	movl %r10d, %eax
+	addl %r13d, %eax
+	roll $18, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	movl %edi, %r10d
+	addl %ebx, %r10d
+	roll $18, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	movl %ecx, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	movl %r9d, %ecx
+	addl %r14d, %ecx
+	roll $7, %ecx
+	xorl %r13d, %ecx
+	movl %r15d, %r13d
+	addl %eax, %r13d
+	roll $7, %r13d
+	xorl %ebx, %r13d
+	movl %esi, %ebx
+	addl %r10d, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r12d, %r8d
+	movl %r14d, %r12d
+	addl %ecx, %r12d
+	roll $9, %r12d
+	xorl %edi, %r12d
+	movl %eax, %edi
+	addl %r13d, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	movl %r10d, %eax
+	addl %ebx, %eax
+	roll $9, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	movl %edx, %r10d
+	addl %r8d, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	movl %ecx, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r13d, %r9d
+	addl %edi, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %ebx, %r15d
+	addl %eax, %r15d
+	roll $13, %r15d
+	xorl %esi, %r15d
+	movl %r8d, %esi
+	addl %r10d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	movl %r12d, %r11d
+	addl %edx, %r11d
+	roll $18, %r11d
+	xorl %r14d, %r11d
+	movl %edi, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 20(%rsp), %r14d
+	movl %edi, 28(%rsp)
+	movl %eax, %edi
+	addl %r15d, %edi
+	roll $18, %edi
+	xorl 40(%rsp), %edi
+	movl %r12d, 8(%rsp)
+	movl %r10d, %r12d
+	addl %esi, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r10d, 52(%rsp)
+	movl %r8d, %r10d
+	addl %r11d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %ecx, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %r15d, %r9d
+	movl %r13d, %r15d
+	addl %edi, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %r12d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r11d, %edx
+	addl %r10d, %edx
+	roll $9, %edx
+	xorl %eax, %edx
+	movl %r14d, %eax
+	addl %r9d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %r14d, 20(%rsp)
+	movl %edi, %r14d
+	addl %r15d, %r14d
+	roll $9, %r14d
+	xorl 8(%rsp), %r14d
+	movl %edi, 40(%rsp)
+	movl %r12d, %edi
+	addl %esi, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %r12d, 60(%rsp)
+	movq 176(%rsp), %r12
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%r12)
+	movdqu %xmm1, 16(%r12)
+	movdqu %xmm2, 32(%r12)
+	movdqu %xmm3, 48(%r12)
+	movq 128(%rsp), %r12
+	movdqu 64(%r12), %xmm0
+	movdqu 80(%r12), %xmm1
+	movdqu 96(%r12), %xmm2
+	movdqu 112(%r12), %xmm3
+	movq 136(%rsp), %r12
+	movdqu 64(%r12), %xmm4
+	movdqu 80(%r12), %xmm5
+	movdqu 96(%r12), %xmm6
+	movdqu 112(%r12), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 256(%rsp)
+	movdqa %xmm1, 272(%rsp)
+	movdqa %xmm2, 288(%rsp)
+	movdqa %xmm3, 304(%rsp)
+	movl %r10d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r8d, %r12d
+	movl %r9d, %r8d
+	addl %eax, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %r15d, %ecx
+	addl %r14d, %ecx
+	roll $13, %ecx
+	xorl %r13d, %ecx
+	movl %esi, %r13d
+	addl %edi, %r13d
+	roll $13, %r13d
+	xorl %ebx, %r13d
+	movl %edx, %ebx
+	addl %r12d, %ebx
+	roll $18, %ebx
+	xorl %r11d, %ebx
+	movl %eax, %r11d
+	addl %r8d, %r11d
+	roll $18, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	movl %r14d, %eax
+	addl %ecx, %eax
+	roll $18, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	movl %edi, %edx
+	addl %r13d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	movl %esi, %edi
+	addl %ebx, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %r11d, %r8d
+	roll $7, %r8d
+	xorl %ecx, %r8d
+	movl %r9d, %ecx
+	addl %eax, %ecx
+	roll $7, %ecx
+	xorl %r13d, %ecx
+	movl %r15d, %r13d
+	addl %edx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %ebx, %r12d
+	addl %edi, %r12d
+	roll $9, %r12d
+	xorl %r14d, %r12d
+	movl %r11d, %r14d
+	addl %r8d, %r14d
+	roll $9, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r11d, 20(%rsp)
+	movl %eax, %r11d
+	addl %ecx, %r11d
+	roll $9, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	movl %edx, %eax
+	addl %r13d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	movl %edi, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	movl %r8d, %esi
+	addl %r14d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %ecx, %r10d
+	addl %r11d, %r10d
+	roll $13, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %eax, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %r12d, %r15d
+	addl %edx, %r15d
+	roll $18, %r15d
+	xorl %ebx, %r15d
+	movl %r14d, %ebx
+	addl %esi, %ebx
+	roll $18, %ebx
+	xorl 20(%rsp), %ebx
+	movl %r14d, 28(%rsp)
+	movl %r11d, %r14d
+	addl %r10d, %r14d
+	roll $18, %r14d
+	xorl 40(%rsp), %r14d
+	movl %r12d, 8(%rsp)
+	movl %eax, %r12d
+	addl %r9d, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %eax, 52(%rsp)
+	movl %r13d, %eax
+	addl %r15d, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %ebx, %esi
+	roll $7, %esi
+	xorl %r10d, %esi
+	movl %r8d, %r10d
+	addl %r14d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %ecx, %r9d
+	addl %r12d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %r15d, %edx
+	addl %eax, %edx
+	roll $9, %edx
+	xorl %r11d, %edx
+	movl %ebx, %r11d
+	addl %esi, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	movl %r14d, %ebx
+	addl %r10d, %ebx
+	roll $9, %ebx
+	xorl 8(%rsp), %ebx
+	movl %r14d, 40(%rsp)
+	movl %r12d, %r14d
+	addl %r9d, %r14d
+	roll $9, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r12d, 60(%rsp)
+	movl %eax, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r13d, %r12d
+	movl %esi, %r13d
+	addl %r11d, %r13d
+	roll $13, %r13d
+	xorl %edi, %r13d
+	movl %r10d, %edi
+	addl %ebx, %edi
+	roll $13, %edi
+	xorl %r8d, %edi
+	movl %r9d, %r8d
+	addl %r14d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %edx, %ecx
+	addl %r12d, %ecx
+	roll $18, %ecx
+	xorl %r15d, %ecx
+	movl %r11d, %r15d
+	addl %r13d, %r15d
+	roll $18, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	movl %ebx, %r11d
+	addl %edi, %r11d
+	roll $18, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	movl %r14d, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %r14d, 28(%rsp)
+	movl %r9d, %r14d
+	addl %ecx, %r14d
+	roll $7, %r14d
+	xorl %r13d, %r14d
+	movl %eax, %r13d
+	addl %r15d, %r13d
+	roll $7, %r13d
+	xorl %edi, %r13d
+	movl %esi, %edi
+	addl %r11d, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r12d, %r8d
+	movl %ecx, %r12d
+	addl %r14d, %r12d
+	roll $9, %r12d
+	xorl %ebx, %r12d
+	movl %r15d, %ebx
+	addl %r13d, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	movl %r11d, %r15d
+	addl %edi, %r15d
+	roll $9, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	movl %edx, %r11d
+	addl %r8d, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	movl %r14d, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r13d, %r9d
+	addl %ebx, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	movl %edi, %eax
+	addl %r15d, %eax
+	roll $13, %eax
+	xorl %esi, %eax
+	movl %r8d, %esi
+	addl %r11d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r12d, %r10d
+	addl %edx, %r10d
+	roll $18, %r10d
+	xorl %ecx, %r10d
+	movl %ebx, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 20(%rsp), %ecx
+	movl %ebx, 28(%rsp)
+	movl %r15d, %ebx
+	addl %eax, %ebx
+	roll $18, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r12d, 8(%rsp)
+	movl %r11d, %r12d
+	addl %esi, %r12d
+	roll $18, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r11d, 52(%rsp)
+	movl %r8d, %r11d
+	addl %r10d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %r14d, %r9d
+	addl %ecx, %r9d
+	roll $7, %r9d
+	xorl %eax, %r9d
+	movl %r13d, %eax
+	addl %ebx, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %r12d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r10d, %edx
+	addl %r11d, %edx
+	roll $9, %edx
+	xorl %r15d, %edx
+	movl %ecx, %r15d
+	addl %r9d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %ecx, 20(%rsp)
+	movl %ebx, %ecx
+	addl %eax, %ecx
+	roll $9, %ecx
+	xorl 8(%rsp), %ecx
+	movl %ebx, 40(%rsp)
+	movl %r12d, %ebx
+	addl %esi, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r12d, 60(%rsp)
+	movl %r11d, %r12d
+	addl %edx, %r12d
+	roll $13, %r12d
+	xorl %r8d, %r12d
+	movl %r9d, %r8d
+	addl %r15d, %r8d
+	roll $13, %r8d
+	xorl %r14d, %r8d
+	movl %eax, %r14d
+	addl %ecx, %r14d
+	roll $13, %r14d
+	xorl %r13d, %r14d
+	movl %esi, %r13d
+	addl %ebx, %r13d
+	roll $13, %r13d
+	xorl %edi, %r13d
+	movl %edx, %edi
+	addl %r12d, %edi
+	roll $18, %edi
+	xorl %r10d, %edi
+	movl %r15d, %r10d
+	addl %r8d, %r10d
+	roll $18, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	movl %ecx, %r15d
+	addl %r14d, %r15d
+	roll $18, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	movl %ebx, %edx
+	addl %r13d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	movl %esi, %ebx
+	addl %edi, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %r10d, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %r9d, %r14d
+	addl %r15d, %r14d
+	roll $7, %r14d
+	xorl %r13d, %r14d
+	movl %eax, %r13d
+	addl %edx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %edi, %r12d
+	addl %ebx, %r12d
+	roll $9, %r12d
+	xorl %ecx, %r12d
+	movl %r10d, %ecx
+	addl %r8d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r10d, 20(%rsp)
+	movl %r15d, %r10d
+	addl %r14d, %r10d
+	roll $9, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	movl %edx, %r15d
+	addl %r13d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	movl %ebx, %edx
+	addl %r12d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 324(%rsp)
+	movl %r8d, %esi
+	addl %ecx, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 344(%rsp)
+	movl %r14d, %r11d
+	addl %r10d, %r11d
+	roll $13, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %r14d
+	movl %r14d, 364(%rsp)
+	movl %r13d, %r9d
+	addl %r15d, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r13d
+	movl %r13d, 368(%rsp)
+	movl %r12d, %eax
+	addl %edx, %eax
+	roll $18, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 320(%rsp)
+	addl 72(%rsp), %r12d
+	movl %r12d, 328(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 332(%rsp)
+	movl %ecx, %edi
+	addl %esi, %edi
+	roll $18, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 336(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 340(%rsp)
+	addl 92(%rsp), %ecx
+	movl %ecx, 348(%rsp)
+	movl %r13d, 48(%rsp)
+	movl %r10d, %r13d
+	addl %r11d, %r13d
+	roll $18, %r13d
+	xorl 40(%rsp), %r13d
+	addl 96(%rsp), %r10d
+	movl %r10d, 352(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 356(%rsp)
+	addl 104(%rsp), %r13d
+	movl %r13d, 360(%rsp)
+	movl %r14d, 44(%rsp)
+	movl %r15d, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	addl 116(%rsp), %r15d
+	movl %r15d, 372(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 376(%rsp)
+	addl 124(%rsp), %r14d
+	movl %r14d, 380(%rsp)
+	xorl 256(%rsp), %eax
+	xorl 260(%rsp), %ebx
+	xorl 264(%rsp), %r12d
+	xorl 268(%rsp), %edx
+	xorl 272(%rsp), %esi
+	xorl 276(%rsp), %edi
+	xorl 280(%rsp), %r8d
+	xorl 284(%rsp), %ecx
+	xorl 288(%rsp), %r10d
+	xorl 292(%rsp), %r11d
+	xorl 296(%rsp), %r13d
+	movl %ecx, 28(%rsp)
+	movl 44(%rsp), %ecx
+	xorl 300(%rsp), %ecx
+	movl %r12d, 8(%rsp)
+	movl 48(%rsp), %r12d
+	xorl 304(%rsp), %r12d
+	xorl 308(%rsp), %r15d
+	xorl 312(%rsp), %r9d
+	xorl 316(%rsp), %r14d
+	movdqa 320(%rsp), %xmm4
+	pxor 256(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 336(%rsp), %xmm5
+	pxor 272(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 352(%rsp), %xmm6
+	pxor 288(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 368(%rsp), %xmm7
+	pxor 304(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	movl %r12d, %r15d
+	addl %eax, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %edi, %esi
+	roll $7, %esi
+	xorl %r11d, %esi
+	movl %r8d, %r11d
+	addl %r13d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %ecx, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %eax, %edx
+	addl %r15d, %edx
+	roll $9, %edx
+	xorl %r10d, %edx
+	movl %edi, %r10d
+	addl %esi, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	movl %r13d, %edi
+	addl %r11d, %edi
+	roll $9, %edi
+	xorl 8(%rsp), %edi
+	movl %r13d, 40(%rsp)
+	movl %r14d, %r13d
+	addl %r9d, %r13d
+	roll $9, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r14d, 60(%rsp)
+	movl %r15d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r12d, %r14d
+	movl %esi, %r12d
+	addl %r10d, %r12d
+	roll $13, %r12d
+	xorl %ebx, %r12d
+	movl %r11d, %ebx
+	addl %edi, %ebx
+	roll $13, %ebx
+	xorl %r8d, %ebx
+	movl %r9d, %r8d
+	addl %r13d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %edx, %ecx
+	addl %r14d, %ecx
+	roll $18, %ecx
+	xorl %eax, %ecx
+	movl %r10d, %eax
+	addl %r12d, %eax
+	roll $18, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	movl %edi, %r10d
+	addl %ebx, %r10d
+	roll $18, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	movl %r13d, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %r13d, 28(%rsp)
+	movl %r9d, %r13d
+	addl %ecx, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %r15d, %r12d
+	addl %eax, %r12d
+	roll $7, %r12d
+	xorl %ebx, %r12d
+	movl %esi, %ebx
+	addl %r10d, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %ecx, %r14d
+	addl %r13d, %r14d
+	roll $9, %r14d
+	xorl %edi, %r14d
+	movl %eax, %edi
+	addl %r12d, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	movl %r10d, %eax
+	addl %ebx, %eax
+	roll $9, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	movl %edx, %r10d
+	addl %r8d, %r10d
+	roll $9, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	movl %r13d, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r12d, %r9d
+	addl %edi, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %ebx, %r15d
+	addl %eax, %r15d
+	roll $13, %r15d
+	xorl %esi, %r15d
+	movl %r8d, %esi
+	addl %r10d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	movl %r14d, %r11d
+	addl %edx, %r11d
+	roll $18, %r11d
+	xorl %ecx, %r11d
+	movl %edi, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 20(%rsp), %ecx
+	movl %edi, 28(%rsp)
+	movl %eax, %edi
+	addl %r15d, %edi
+	roll $18, %edi
+	xorl 40(%rsp), %edi
+	movl %r14d, 8(%rsp)
+	movl %r10d, %r14d
+	addl %esi, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r10d, 52(%rsp)
+	movl %r8d, %r10d
+	addl %r11d, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %ecx, %r9d
+	roll $7, %r9d
+	xorl %r15d, %r9d
+	movl %r12d, %r15d
+	addl %edi, %r15d
+	roll $7, %r15d
+	xorl %esi, %r15d
+	movl %ebx, %esi
+	addl %r14d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r11d, %edx
+	addl %r10d, %edx
+	roll $9, %edx
+	xorl %eax, %edx
+	movl %ecx, %eax
+	addl %r9d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %ecx, 20(%rsp)
+	movl %edi, %ecx
+	addl %r15d, %ecx
+	roll $9, %ecx
+	xorl 8(%rsp), %ecx
+	movl %edi, 40(%rsp)
+	movl %r14d, %edi
+	addl %esi, %edi
+	roll $9, %edi
+	xorl 28(%rsp), %edi
+	movl %r14d, 60(%rsp)
+	movq 144(%rsp), %r14
+	movdqa 320(%rsp), %xmm0
+	movdqa 336(%rsp), %xmm1
+	movdqa 352(%rsp), %xmm2
+	movdqa 368(%rsp), %xmm3
+	movdqu %xmm0, 0(%r14)
+	movdqu %xmm1, 16(%r14)
+	movdqu %xmm2, 32(%r14)
+	movdqu %xmm3, 48(%r14)
+	movq 152(%rsp), %r14
+	movq %r14, 176(%rsp)
+	cmpq $1, 168(%rsp)
+	je 3f
+	movq 128(%rsp), %r14
+	movdqu 128(%r14), %xmm0
+	movdqu 144(%r14), %xmm1
+	movdqu 160(%r14), %xmm2
+	movdqu 176(%r14), %xmm3
+	movq 136(%rsp), %r14
+	movdqu 128(%r14), %xmm4
+	movdqu 144(%r14), %xmm5
+	movdqu 160(%r14), %xmm6
+	movdqu 176(%r14), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+3:
+	movl %r10d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r8d, %r14d
+	movl %r9d, %r8d
+	addl %eax, %r8d
+	roll $13, %r8d
+	xorl %r13d, %r8d
+	movl %r15d, %r13d
+	addl %ecx, %r13d
+	roll $13, %r13d
+	xorl %r12d, %r13d
+	movl %esi, %r12d
+	addl %edi, %r12d
+	roll $13, %r12d
+	xorl %ebx, %r12d
+	movl %edx, %ebx
+	addl %r14d, %ebx
+	roll $18, %ebx
+	xorl %r11d, %ebx
+	movl %eax, %r11d
+	addl %r8d, %r11d
+	roll $18, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	movl %ecx, %eax
+	addl %r13d, %eax
+	roll $18, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	movl %edi, %edx
+	addl %r12d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	movl %esi, %edi
+	addl %ebx, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %r11d, %r8d
+	roll $7, %r8d
+	xorl %r13d, %r8d
+	movl %r9d, %r13d
+	addl %eax, %r13d
+	roll $7, %r13d
+	xorl %r12d, %r13d
+	movl %r15d, %r12d
+	addl %edx, %r12d
+	roll $7, %r12d
+	xorl %r14d, %r12d
+	movl %ebx, %r14d
+	addl %edi, %r14d
+	roll $9, %r14d
+	xorl %ecx, %r14d
+	movl %r11d, %ecx
+	addl %r8d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r11d, 20(%rsp)
+	movl %eax, %r11d
+	addl %r13d, %r11d
+	roll $9, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	movl %edx, %eax
+	addl %r12d, %eax
+	roll $9, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	movl %edi, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	movl %r8d, %esi
+	addl %ecx, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r13d, %r10d
+	addl %r11d, %r10d
+	roll $13, %r10d
+	xorl %r9d, %r10d
+	movl %r12d, %r9d
+	addl %eax, %r9d
+	roll $13, %r9d
+	xorl %r15d, %r9d
+	movl %r14d, %r15d
+	addl %edx, %r15d
+	roll $18, %r15d
+	xorl %ebx, %r15d
+	movl %ecx, %ebx
+	addl %esi, %ebx
+	roll $18, %ebx
+	xorl 20(%rsp), %ebx
+	movl %ecx, 28(%rsp)
+	movl %r11d, %ecx
+	addl %r10d, %ecx
+	roll $18, %ecx
+	xorl 40(%rsp), %ecx
+	movl %r14d, 8(%rsp)
+	movl %eax, %r14d
+	addl %r9d, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %eax, 52(%rsp)
+	movl %r12d, %eax
+	addl %r15d, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %ebx, %esi
+	roll $7, %esi
+	xorl %r10d, %esi
+	movl %r8d, %r10d
+	addl %ecx, %r10d
+	roll $7, %r10d
+	xorl %r9d, %r10d
+	movl %r13d, %r9d
+	addl %r14d, %r9d
+	roll $7, %r9d
+	xorl %edx, %r9d
+	movl %r15d, %edx
+	addl %eax, %edx
+	roll $9, %edx
+	xorl %r11d, %edx
+	movl %ebx, %r11d
+	addl %esi, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	movl %ecx, %ebx
+	addl %r10d, %ebx
+	roll $9, %ebx
+	xorl 8(%rsp), %ebx
+	movl %ecx, 40(%rsp)
+	movl %r14d, %ecx
+	addl %r9d, %ecx
+	roll $9, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r14d, 60(%rsp)
+	movl %eax, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r12d, %r14d
+	movl %esi, %r12d
+	addl %r11d, %r12d
+	roll $13, %r12d
+	xorl %edi, %r12d
+	movl %r10d, %edi
+	addl %ebx, %edi
+	roll $13, %edi
+	xorl %r8d, %edi
+	movl %r9d, %r8d
+	addl %ecx, %r8d
+	roll $13, %r8d
+	xorl %r13d, %r8d
+	movl %edx, %r13d
+	addl %r14d, %r13d
+	roll $18, %r13d
+	xorl %r15d, %r13d
+	movl %r11d, %r15d
+	addl %r12d, %r15d
+	roll $18, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	movl %ebx, %r11d
+	addl %edi, %r11d
+	roll $18, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	movl %ecx, %edx
+	addl %r8d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	movl %r9d, %ecx
+	addl %r13d, %ecx
+	roll $7, %ecx
+	xorl %r12d, %ecx
+	movl %eax, %r12d
+	addl %r15d, %r12d
+	roll $7, %r12d
+	xorl %edi, %r12d
+	movl %esi, %edi
+	addl %r11d, %edi
+	roll $7, %edi
+	xorl %r8d, %edi
+	movl %r10d, %r8d
+	addl %edx, %r8d
+	roll $7, %r8d
+	xorl %r14d, %r8d
+	movl %r13d, %r14d
+	addl %ecx, %r14d
+	roll $9, %r14d
+	xorl %ebx, %r14d
+	movl %r15d, %ebx
+	addl %r12d, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	movl %r11d, %r15d
+	addl %edi, %r15d
+	roll $9, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	movl %edx, %r11d
+	addl %r8d, %r11d
+	roll $9, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	movl %ecx, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %r9d, %edx
+	movl %r12d, %r9d
+	addl %ebx, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	movl %edi, %eax
+	addl %r15d, %eax
+	roll $13, %eax
+	xorl %esi, %eax
+	movl %r8d, %esi
+	addl %r11d, %esi
+	roll $13, %esi
+	xorl %r10d, %esi
+	movl %r14d, %r10d
+	addl %edx, %r10d
+	roll $18, %r10d
+	xorl %r13d, %r10d
+	movl %ebx, %r13d
+	addl %r9d, %r13d
+	roll $18, %r13d
+	xorl 20(%rsp), %r13d
+	movl %ebx, 28(%rsp)
+	movl %r15d, %ebx
+	addl %eax, %ebx
+	roll $18, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r14d, 8(%rsp)
+	movl %r11d, %r14d
+	addl %esi, %r14d
+	roll $18, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r11d, 52(%rsp)
+	movl %r8d, %r11d
+	addl %r10d, %r11d
+	roll $7, %r11d
+	xorl %r9d, %r11d
+	movl %ecx, %r9d
+	addl %r13d, %r9d
+	roll $7, %r9d
+	xorl %eax, %r9d
+	movl %r12d, %eax
+	addl %ebx, %eax
+	roll $7, %eax
+	xorl %esi, %eax
+	movl %edi, %esi
+	addl %r14d, %esi
+	roll $7, %esi
+	xorl %edx, %esi
+	movl %r10d, %edx
+	addl %r11d, %edx
+	roll $9, %edx
+	xorl %r15d, %edx
+	movl %r13d, %r15d
+	addl %r9d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %r13d, 20(%rsp)
+	movl %ebx, %r13d
+	addl %eax, %r13d
+	roll $9, %r13d
+	xorl 8(%rsp), %r13d
+	movl %ebx, 40(%rsp)
+	movl %r14d, %ebx
+	addl %esi, %ebx
+	roll $9, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r14d, 60(%rsp)
+	movl %r11d, %r14d
+	addl %edx, %r14d
+	roll $13, %r14d
+	xorl %r8d, %r14d
+	movl %r9d, %r8d
+	addl %r15d, %r8d
+	roll $13, %r8d
+	xorl %ecx, %r8d
+	movl %eax, %ecx
+	addl %r13d, %ecx
+	roll $13, %ecx
+	xorl %r12d, %ecx
+	movl %esi, %r12d
+	addl %ebx, %r12d
+	roll $13, %r12d
+	xorl %edi, %r12d
+	movl %edx, %edi
+	addl %r14d, %edi
+	roll $18, %edi
+	xorl %r10d, %edi
+	movl %r15d, %r10d
+	addl %r8d, %r10d
+	roll $18, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	movl %r13d, %r15d
+	addl %ecx, %r15d
+	roll $18, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	movl %ebx, %edx
+	addl %r12d, %edx
+	roll $18, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	movl %esi, %ebx
+	addl %edi, %ebx
+	roll $7, %ebx
+	xorl %r8d, %ebx
+	movl %r11d, %r8d
+	addl %r10d, %r8d
+	roll $7, %r8d
+	xorl %ecx, %r8d
+	movl %r9d, %ecx
+	addl %r15d, %ecx
+	roll $7, %ecx
+	xorl %r12d, %ecx
+	movl %eax, %r12d
+	addl %edx, %r12d
+	roll $7, %r12d
+	xorl %r14d, %r12d
+	movl %edi, %r14d
+	addl %ebx, %r14d
+	roll $9, %r14d
+	xorl %r13d, %r14d
+	movl %r10d, %r13d
+	addl %r8d, %r13d
+	roll $9, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r10d, 20(%rsp)
+	movl %r15d, %r10d
+	addl %ecx, %r10d
+	roll $9, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	movl %edx, %r15d
+	addl %r12d, %r15d
+	roll $9, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	movl %ebx, %edx
+	addl %r14d, %edx
+	roll $13, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 388(%rsp)
+	movl %r8d, %esi
+	addl %r13d, %esi
+	roll $13, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 408(%rsp)
+	movl %ecx, %r11d
+	addl %r10d, %r11d
+	roll $13, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %ecx
+	movl %ecx, 428(%rsp)
+	movl %r12d, %r9d
+	addl %r15d, %r9d
+	roll $13, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r12d
+	movl %r12d, 432(%rsp)
+	movl %r14d, %eax
+	addl %edx, %eax
+	roll $18, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 384(%rsp)
+	addl 72(%rsp), %r14d
+	movl %r14d, 392(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 396(%rsp)
+	movl %r13d, %edi
+	addl %esi, %edi
+	roll $18, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 400(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 404(%rsp)
+	addl 92(%rsp), %r13d
+	movl %r13d, 412(%rsp)
+	movl %r12d, 48(%rsp)
+	movl %r10d, %r12d
+	addl %r11d, %r12d
+	roll $18, %r12d
+	xorl 40(%rsp), %r12d
+	addl 96(%rsp), %r10d
+	movl %r10d, 416(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 420(%rsp)
+	addl 104(%rsp), %r12d
+	movl %r12d, 424(%rsp)
+	movl %ecx, 44(%rsp)
+	movl %r15d, %ecx
+	addl %r9d, %ecx
+	roll $18, %ecx
+	xorl 60(%rsp), %ecx
+	addl 116(%rsp), %r15d
+	movl %r15d, 436(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 440(%rsp)
+	addl 124(%rsp), %ecx
+	movl %ecx, 444(%rsp)
+	addq $128, 128(%rsp)
+	addq $64, 144(%rsp)
+	addq $64, 152(%rsp)
+	addq $128, 136(%rsp)
+	decq 168(%rsp)
+	xchgl %r14d, %r13d
+	xchgl %r14d, %r14d
+	xchgl %r12d, %ecx
+	xchgl %r12d, %r12d
+	jnz 1b
+	movq 176(%rsp), %rax
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%rax)
+	movdqu %xmm1, 16(%rax)
+	movdqu %xmm2, 32(%rax)
+	movdqu %xmm3, 48(%rax)
+	pxor %xmm0, %xmm0
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm0, 16(%rsp)
+	movdqu %xmm0, 32(%rsp)
+	movdqu %xmm0, 48(%rsp)
+	movdqu %xmm0, 64(%rsp)
+	movdqu %xmm0, 80(%rsp)
+	movdqu %xmm0, 96(%rsp)
+	movdqu %xmm0, 112(%rsp)
+	movdqu %xmm0, 128(%rsp)
+	movdqu %xmm0, 144(%rsp)
+	movdqu %xmm0, 160(%rsp)
+	movdqu %xmm0, 176(%rsp)
+	movdqu %xmm0, 192(%rsp)
+	movdqu %xmm0, 208(%rsp)
+	movdqu %xmm0, 224(%rsp)
+	movdqu %xmm0, 240(%rsp)
+	movdqu %xmm0, 256(%rsp)
+	movdqu %xmm0, 272(%rsp)
+	movdqu %xmm0, 288(%rsp)
+	movdqu %xmm0, 304(%rsp)
+	movdqu %xmm0, 320(%rsp)
+	movdqu %xmm0, 336(%rsp)
+	movdqu %xmm0, 352(%rsp)
+	movdqu %xmm0, 368(%rsp)
+	movdqu %xmm0, 384(%rsp)
+	movdqu %xmm0, 400(%rsp)
+	movdqu %xmm0, 416(%rsp)
+	movdqu %xmm0, 432(%rsp)
+	movdqu %xmm0, 448(%rsp)
+	movdqu %xmm0, 464(%rsp)
+	movdqu %xmm0, 480(%rsp)
+	movdqu %xmm0, 496(%rsp)
+	pxor %xmm1, %xmm1
+	pxor %xmm2, %xmm2
+	pxor %xmm3, %xmm3
+	pxor %xmm4, %xmm4
+	pxor %xmm5, %xmm5
+	pxor %xmm6, %xmm6
+	pxor %xmm7, %xmm7
+	addq $512, %rsp
+	popq %r15
+	popq %r14
+	popq %r13
+	popq %r12
+	popq %rbx
+	ret
+	.size signet_scrypt_blockmix_vector_xor, .-signet_scrypt_blockmix_vector_xor
+	.globl signet_scrypt_blockmix_vector_lea
+	.type signet_scrypt_blockmix_vector_lea, @function
+	.p2align 6
+signet_scrypt_blockmix_vector_lea:
+	pushq %rbx
+	pushq %r12
+	pushq %r13
+	pushq %r14
+	pushq %r15
+	subq $512, %rsp
+	movq %rdi, 128(%rsp)
+	movq %rsi, 144(%rsp)
+	movq %rdx, %rax
+	shlq $6, %rax
+	leaq (%rsi,%rax), %r8
+	movq %r8, 152(%rsp)
+	leaq (%rdi,%rax,2), %r8
+	movq %r8, 160(%rsp)
+	movq %rdx, 168(%rsp)
+	leaq -64(%r8), %r9
+	movdqu 0(%r9), %xmm0
+	movdqa %xmm0, 0(%rsp)
+	movdqa %xmm0, 384(%rsp)
+	movdqu 16(%r9), %xmm1
+	movdqa %xmm1, 16(%rsp)
+	movdqa %xmm1, 400(%rsp)
+	movdqu 32(%r9), %xmm2
+	movdqa %xmm2, 32(%rsp)
+	movdqa %xmm2, 416(%rsp)
+	movdqu 48(%r9), %xmm3
+	movdqa %xmm3, 48(%rsp)
+	movdqa %xmm3, 432(%rsp)
+	movq 128(%rsp), %r9
+	movdqu 0(%r9), %xmm0
+	movdqu 16(%r9), %xmm1
+	movdqu 32(%r9), %xmm2
+	movdqu 48(%r9), %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+	leaq 448(%rsp), %r9
+	movq %r9, 176(%rsp)
+	movl 0(%rsp), %eax
+	movl 4(%rsp), %ebx
+	movl 8(%rsp), %r13d
+	movl 12(%rsp), %edx
+	movl 16(%rsp), %esi
+	movl 20(%rsp), %edi
+	movl 24(%rsp), %r8d
+	movl 28(%rsp), %r14d
+	movl 32(%rsp), %r10d
+	movl 36(%rsp), %r11d
+	movl 40(%rsp), %ecx
+	movl 52(%rsp), %r15d
+	movl 56(%rsp), %r9d
+	movl 60(%rsp), %r12d
+	.p2align 5
+1:
+	xorl 192(%rsp), %eax
+	xorl 196(%rsp), %ebx
+	xorl 200(%rsp), %r13d
+	xorl 204(%rsp), %edx
+	xorl 208(%rsp), %esi
+	xorl 212(%rsp), %edi
+	xorl 216(%rsp), %r8d
+	xorl 220(%rsp), %r14d
+	xorl 224(%rsp), %r10d
+	xorl 228(%rsp), %r11d
+	xorl 232(%rsp), %ecx
+	movl %r14d, 28(%rsp)
+	movl 44(%rsp), %r14d
+	xorl 236(%rsp), %r14d
+	movl %r13d, 8(%rsp)
+	movl 48(%rsp), %r13d
+	xorl 240(%rsp), %r13d
+	xorl 244(%rsp), %r15d
+	xorl 248(%rsp), %r9d
+	xorl 252(%rsp), %r12d
+	movdqa 384(%rsp), %xmm4
+	pxor 192(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 400(%rsp), %xmm5
+	pxor 208(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 416(%rsp), %xmm6
+	pxor 224(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 432(%rsp), %xmm7
+	pxor 240(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	leal (%r13,%rax), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%rdi), %esi
+	rorxl $25, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r8,%rcx), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%r14,%r12), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%rax,%r15), %edx
+	rorxl $23, %edx, %edx
+	xorl %r10d, %edx
+	leal (%rdi,%rsi), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	leal (%rcx,%r11), %edi
+	rorxl $23, %edi, %edi
+	xorl 8(%rsp), %edi
+	movl %ecx, 40(%rsp)
+	leal (%r12,%r9), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r12d, 60(%rsp)
+	leal (%r15,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r13d, %r12d
+	leal (%rsi,%r10), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%r11,%rdi), %ebx
+	rorxl $19, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r9,%rcx), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rdx,%r12), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl %eax, %r14d
+	leal (%r10,%r13), %eax
+	rorxl $14, %eax, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	leal (%rdi,%rbx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	leal (%rcx,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	leal (%r9,%r14), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%r15,%rax), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%rsi,%r10), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r12d, %r8d
+	leal (%r14,%rcx), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rax,%r13), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	leal (%r10,%rbx), %eax
+	rorxl $23, %eax, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	leal (%rdx,%r8), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	leal (%rcx,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r13,%rdi), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%rbx,%rax), %r15d
+	rorxl $19, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%r8,%r10), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r12,%rdx), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl %r14d, %r11d
+	leal (%rdi,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 20(%rsp), %r14d
+	movl %edi, 28(%rsp)
+	leal (%rax,%r15), %edi
+	rorxl $14, %edi, %edi
+	xorl 40(%rsp), %edi
+	movl %r12d, 8(%rsp)
+	leal (%r10,%rsi), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r10d, 52(%rsp)
+	leal (%r8,%r11), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%rcx,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r13,%rdi), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%r12), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r11,%r10), %edx
+	rorxl $23, %edx, %edx
+	xorl %eax, %edx
+	leal (%r14,%r9), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %r14d, 20(%rsp)
+	leal (%rdi,%r15), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 8(%rsp), %r14d
+	movl %edi, 40(%rsp)
+	leal (%r12,%rsi), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %r12d, 60(%rsp)
+	movq 176(%rsp), %r12
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%r12)
+	movdqu %xmm1, 16(%r12)
+	movdqu %xmm2, 32(%r12)
+	movdqu %xmm3, 48(%r12)
+	movq 128(%rsp), %r12
+	movdqu 64(%r12), %xmm0
+	movdqu 80(%r12), %xmm1
+	movdqu 96(%r12), %xmm2
+	movdqu 112(%r12), %xmm3
+	movdqa %xmm0, 256(%rsp)
+	movdqa %xmm1, 272(%rsp)
+	movdqa %xmm2, 288(%rsp)
+	movdqa %xmm3, 304(%rsp)
+	leal (%r10,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r8d, %r12d
+	leal (%r9,%rax), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r15,%r14), %ecx
+	rorxl $19, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%rsi,%rdi), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%rdx,%r12), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl %r11d, %ebx
+	leal (%rax,%r8), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	leal (%r14,%rcx), %eax
+	rorxl $14, %eax, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	leal (%rdi,%r13), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	leal (%rsi,%rbx), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%r11), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r9,%rax), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%r15,%rdx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rbx,%rdi), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%r11,%r8), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r11d, 20(%rsp)
+	leal (%rax,%rcx), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	leal (%rdx,%r13), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	leal (%rdi,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	leal (%r8,%r14), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%rcx,%r11), %r10d
+	rorxl $19, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%rax), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r12,%rdx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl %ebx, %r15d
+	leal (%r14,%rsi), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 20(%rsp), %ebx
+	movl %r14d, 28(%rsp)
+	leal (%r11,%r10), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 40(%rsp), %r14d
+	movl %r12d, 8(%rsp)
+	leal (%rax,%r9), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %eax, 52(%rsp)
+	leal (%r13,%r15), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%rbx), %esi
+	rorxl $25, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r8,%r14), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%rcx,%r12), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%r15,%rax), %edx
+	rorxl $23, %edx, %edx
+	xorl %r11d, %edx
+	leal (%rbx,%rsi), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	leal (%r14,%r10), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 8(%rsp), %ebx
+	movl %r14d, 40(%rsp)
+	leal (%r12,%r9), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r12d, 60(%rsp)
+	leal (%rax,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r13d, %r12d
+	leal (%rsi,%r11), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%r10,%rbx), %edi
+	rorxl $19, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r9,%r14), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rdx,%r12), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl %r15d, %ecx
+	leal (%r11,%r13), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	leal (%rbx,%rdi), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	leal (%r14,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %r14d, 28(%rsp)
+	leal (%r9,%rcx), %r14d
+	rorxl $25, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rax,%r15), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%rsi,%r11), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r12d, %r8d
+	leal (%rcx,%r14), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%r15,%r13), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	leal (%r11,%rdi), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	leal (%rdx,%r8), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	leal (%r14,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r13,%rbx), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%rdi,%r15), %eax
+	rorxl $19, %eax, %eax
+	xorl %esi, %eax
+	leal (%r8,%r11), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r12,%rdx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl %ecx, %r10d
+	leal (%rbx,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 20(%rsp), %ecx
+	movl %ebx, 28(%rsp)
+	leal (%r15,%rax), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r12d, 8(%rsp)
+	leal (%r11,%rsi), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r11d, 52(%rsp)
+	leal (%r8,%r10), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%r14,%rcx), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%r13,%rbx), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%r12), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r10,%r11), %edx
+	rorxl $23, %edx, %edx
+	xorl %r15d, %edx
+	leal (%rcx,%r9), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %ecx, 20(%rsp)
+	leal (%rbx,%rax), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 8(%rsp), %ecx
+	movl %ebx, 40(%rsp)
+	leal (%r12,%rsi), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r12d, 60(%rsp)
+	leal (%r11,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r8d, %r12d
+	leal (%r9,%r15), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rax,%rcx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rsi,%rbx), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%rdx,%r12), %edi
+	rorxl $14, %edi, %edi
+	xorl %r10d, %edi
+	leal (%r15,%r8), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	leal (%rcx,%r14), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	leal (%rbx,%r13), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	leal (%rsi,%rdi), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%r10), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%r9,%r15), %r14d
+	rorxl $25, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rax,%rdx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rdi,%rbx), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %ecx, %r12d
+	leal (%r10,%r8), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r10d, 20(%rsp)
+	leal (%r15,%r14), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	leal (%rdx,%r13), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	leal (%rbx,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 324(%rsp)
+	leal (%r8,%rcx), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 344(%rsp)
+	leal (%r14,%r10), %r11d
+	rorxl $19, %r11d, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %r14d
+	movl %r14d, 364(%rsp)
+	leal (%r13,%r15), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r13d
+	movl %r13d, 368(%rsp)
+	leal (%r12,%rdx), %eax
+	rorxl $14, %eax, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 320(%rsp)
+	addl 72(%rsp), %r12d
+	movl %r12d, 328(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 332(%rsp)
+	leal (%rcx,%rsi), %edi
+	rorxl $14, %edi, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 336(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 340(%rsp)
+	addl 92(%rsp), %ecx
+	movl %ecx, 348(%rsp)
+	movl %r13d, 48(%rsp)
+	leal (%r10,%r11), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl 40(%rsp), %r13d
+	addl 96(%rsp), %r10d
+	movl %r10d, 352(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 356(%rsp)
+	addl 104(%rsp), %r13d
+	movl %r13d, 360(%rsp)
+	movl %r14d, 44(%rsp)
+	leal (%r15,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	addl 116(%rsp), %r15d
+	movl %r15d, 372(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 376(%rsp)
+	addl 124(%rsp), %r14d
+	movl %r14d, 380(%rsp)
+	xorl 256(%rsp), %eax
+	xorl 260(%rsp), %ebx
+	xorl 264(%rsp), %r12d
+	xorl 268(%rsp), %edx
+	xorl 272(%rsp), %esi
+	xorl 276(%rsp), %edi
+	xorl 280(%rsp), %r8d
+	xorl 284(%rsp), %ecx
+	xorl 288(%rsp), %r10d
+	xorl 292(%rsp), %r11d
+	xorl 296(%rsp), %r13d
+	movl %ecx, 28(%rsp)
+	movl 44(%rsp), %ecx
+	xorl 300(%rsp), %ecx
+	movl %r12d, 8(%rsp)
+	movl 48(%rsp), %r12d
+	xorl 304(%rsp), %r12d
+	xorl 308(%rsp), %r15d
+	xorl 312(%rsp), %r9d
+	xorl 316(%rsp), %r14d
+	movdqa 320(%rsp), %xmm4
+	pxor 256(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 336(%rsp), %xmm5
+	pxor 272(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 352(%rsp), %xmm6
+	pxor 288(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 368(%rsp), %xmm7
+	pxor 304(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	leal (%r12,%rax), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%rdi), %esi
+	rorxl $25, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r8,%r13), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%rcx,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%rax,%r15), %edx
+	rorxl $23, %edx, %edx
+	xorl %r10d, %edx
+	leal (%rdi,%rsi), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	leal (%r13,%r11), %edi
+	rorxl $23, %edi, %edi
+	xorl 8(%rsp), %edi
+	movl %r13d, 40(%rsp)
+	leal (%r14,%r9), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r14d, 60(%rsp)
+	leal (%r15,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r12d, %r14d
+	leal (%rsi,%r10), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%r11,%rdi), %ebx
+	rorxl $19, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r9,%r13), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rdx,%r14), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl %eax, %ecx
+	leal (%r10,%r12), %eax
+	rorxl $14, %eax, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	leal (%rdi,%rbx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	leal (%r13,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %r13d, 28(%rsp)
+	leal (%r9,%rcx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%r15,%rax), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%rsi,%r10), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rcx,%r13), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %edi, %r14d
+	leal (%rax,%r12), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	leal (%r10,%rbx), %eax
+	rorxl $23, %eax, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	leal (%rdx,%r8), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	leal (%r13,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r12,%rdi), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%rbx,%rax), %r15d
+	rorxl $19, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%r8,%r10), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r14,%rdx), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl %ecx, %r11d
+	leal (%rdi,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 20(%rsp), %ecx
+	movl %edi, 28(%rsp)
+	leal (%rax,%r15), %edi
+	rorxl $14, %edi, %edi
+	xorl 40(%rsp), %edi
+	movl %r14d, 8(%rsp)
+	leal (%r10,%rsi), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r10d, 52(%rsp)
+	leal (%r8,%r11), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%rcx), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r12,%rdi), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%r14), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r11,%r10), %edx
+	rorxl $23, %edx, %edx
+	xorl %eax, %edx
+	leal (%rcx,%r9), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %ecx, 20(%rsp)
+	leal (%rdi,%r15), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 8(%rsp), %ecx
+	movl %edi, 40(%rsp)
+	leal (%r14,%rsi), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %r14d, 60(%rsp)
+	movq 144(%rsp), %r14
+	movdqa 320(%rsp), %xmm0
+	movdqa 336(%rsp), %xmm1
+	movdqa 352(%rsp), %xmm2
+	movdqa 368(%rsp), %xmm3
+	movdqu %xmm0, 0(%r14)
+	movdqu %xmm1, 16(%r14)
+	movdqu %xmm2, 32(%r14)
+	movdqu %xmm3, 48(%r14)
+	movq 152(%rsp), %r14
+	movq %r14, 176(%rsp)
+	cmpq $1, 168(%rsp)
+	je 3f
+	movq 128(%rsp), %r14
+	movdqu 128(%r14), %xmm0
+	movdqu 144(%r14), %xmm1
+	movdqu 160(%r14), %xmm2
+	movdqu 176(%r14), %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+3:
+	leal (%r10,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r8d, %r14d
+	leal (%r9,%rax), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%r15,%rcx), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rsi,%rdi), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%rdx,%r14), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl %r11d, %ebx
+	leal (%rax,%r8), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	leal (%rcx,%r13), %eax
+	rorxl $14, %eax, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	leal (%rdi,%r12), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	leal (%rsi,%rbx), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%r11), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%r9,%rax), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%r15,%rdx), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%rbx,%rdi), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %ecx, %r14d
+	leal (%r11,%r8), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r11d, 20(%rsp)
+	leal (%rax,%r13), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	leal (%rdx,%r12), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	leal (%rdi,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	leal (%r8,%rcx), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r13,%r11), %r10d
+	rorxl $19, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r12,%rax), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r14,%rdx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl %ebx, %r15d
+	leal (%rcx,%rsi), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 20(%rsp), %ebx
+	movl %ecx, 28(%rsp)
+	leal (%r11,%r10), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 40(%rsp), %ecx
+	movl %r14d, 8(%rsp)
+	leal (%rax,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %eax, 52(%rsp)
+	leal (%r12,%r15), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%rbx), %esi
+	rorxl $25, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r8,%rcx), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%r15,%rax), %edx
+	rorxl $23, %edx, %edx
+	xorl %r11d, %edx
+	leal (%rbx,%rsi), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	leal (%rcx,%r10), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 8(%rsp), %ebx
+	movl %ecx, 40(%rsp)
+	leal (%r14,%r9), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r14d, 60(%rsp)
+	leal (%rax,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r12d, %r14d
+	leal (%rsi,%r11), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%r10,%rbx), %edi
+	rorxl $19, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r9,%rcx), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%rdx,%r14), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl %r15d, %r13d
+	leal (%r11,%r12), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	leal (%rbx,%rdi), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	leal (%rcx,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	leal (%r9,%r13), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rax,%r15), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rsi,%r11), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%r13,%rcx), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %ebx, %r14d
+	leal (%r15,%r12), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	leal (%r11,%rdi), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	leal (%rdx,%r8), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	leal (%rcx,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r12,%rbx), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%rdi,%r15), %eax
+	rorxl $19, %eax, %eax
+	xorl %esi, %eax
+	leal (%r8,%r11), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r14,%rdx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl %r13d, %r10d
+	leal (%rbx,%r9), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl 20(%rsp), %r13d
+	movl %ebx, 28(%rsp)
+	leal (%r15,%rax), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r14d, 8(%rsp)
+	leal (%r11,%rsi), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r11d, 52(%rsp)
+	leal (%r8,%r10), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%rcx,%r13), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%r12,%rbx), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%r14), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r10,%r11), %edx
+	rorxl $23, %edx, %edx
+	xorl %r15d, %edx
+	leal (%r13,%r9), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %r13d, 20(%rsp)
+	leal (%rbx,%rax), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 8(%rsp), %r13d
+	movl %ebx, 40(%rsp)
+	leal (%r14,%rsi), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r14d, 60(%rsp)
+	leal (%r11,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r8d, %r14d
+	leal (%r9,%r15), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rax,%r13), %ecx
+	rorxl $19, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rsi,%rbx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rdx,%r14), %edi
+	rorxl $14, %edi, %edi
+	xorl %r10d, %edi
+	leal (%r15,%r8), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	leal (%r13,%rcx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	leal (%rbx,%r12), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	leal (%rsi,%rdi), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%r10), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r9,%r15), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rax,%rdx), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%rdi,%rbx), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%r10,%r8), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r10d, 20(%rsp)
+	leal (%r15,%rcx), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	leal (%rdx,%r12), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	leal (%rbx,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 388(%rsp)
+	leal (%r8,%r13), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 408(%rsp)
+	leal (%rcx,%r10), %r11d
+	rorxl $19, %r11d, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %ecx
+	movl %ecx, 428(%rsp)
+	leal (%r12,%r15), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r12d
+	movl %r12d, 432(%rsp)
+	leal (%r14,%rdx), %eax
+	rorxl $14, %eax, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 384(%rsp)
+	addl 72(%rsp), %r14d
+	movl %r14d, 392(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 396(%rsp)
+	leal (%r13,%rsi), %edi
+	rorxl $14, %edi, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 400(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 404(%rsp)
+	addl 92(%rsp), %r13d
+	movl %r13d, 412(%rsp)
+	movl %r12d, 48(%rsp)
+	leal (%r10,%r11), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 40(%rsp), %r12d
+	addl 96(%rsp), %r10d
+	movl %r10d, 416(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 420(%rsp)
+	addl 104(%rsp), %r12d
+	movl %r12d, 424(%rsp)
+	movl %ecx, 44(%rsp)
+	leal (%r15,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 60(%rsp), %ecx
+	addl 116(%rsp), %r15d
+	movl %r15d, 436(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 440(%rsp)
+	addl 124(%rsp), %ecx
+	movl %ecx, 444(%rsp)
+	addq $128, 128(%rsp)
+	addq $64, 144(%rsp)
+	addq $64, 152(%rsp)
+	decq 168(%rsp)
+	xchgl %r14d, %r13d
+	xchgl %r14d, %r14d
+	xchgl %r12d, %ecx
+	xchgl %r12d, %r12d
+	jnz 1b
+	movq 176(%rsp), %rax
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%rax)
+	movdqu %xmm1, 16(%rax)
+	movdqu %xmm2, 32(%rax)
+	movdqu %xmm3, 48(%rax)
+	pxor %xmm0, %xmm0
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm0, 16(%rsp)
+	movdqu %xmm0, 32(%rsp)
+	movdqu %xmm0, 48(%rsp)
+	movdqu %xmm0, 64(%rsp)
+	movdqu %xmm0, 80(%rsp)
+	movdqu %xmm0, 96(%rsp)
+	movdqu %xmm0, 112(%rsp)
+	movdqu %xmm0, 128(%rsp)
+	movdqu %xmm0, 144(%rsp)
+	movdqu %xmm0, 160(%rsp)
+	movdqu %xmm0, 176(%rsp)
+	movdqu %xmm0, 192(%rsp)
+	movdqu %xmm0, 208(%rsp)
+	movdqu %xmm0, 224(%rsp)
+	movdqu %xmm0, 240(%rsp)
+	movdqu %xmm0, 256(%rsp)
+	movdqu %xmm0, 272(%rsp)
+	movdqu %xmm0, 288(%rsp)
+	movdqu %xmm0, 304(%rsp)
+	movdqu %xmm0, 320(%rsp)
+	movdqu %xmm0, 336(%rsp)
+	movdqu %xmm0, 352(%rsp)
+	movdqu %xmm0, 368(%rsp)
+	movdqu %xmm0, 384(%rsp)
+	movdqu %xmm0, 400(%rsp)
+	movdqu %xmm0, 416(%rsp)
+	movdqu %xmm0, 432(%rsp)
+	movdqu %xmm0, 448(%rsp)
+	movdqu %xmm0, 464(%rsp)
+	movdqu %xmm0, 480(%rsp)
+	movdqu %xmm0, 496(%rsp)
+	pxor %xmm1, %xmm1
+	pxor %xmm2, %xmm2
+	pxor %xmm3, %xmm3
+	pxor %xmm4, %xmm4
+	pxor %xmm5, %xmm5
+	pxor %xmm6, %xmm6
+	pxor %xmm7, %xmm7
+	addq $512, %rsp
+	popq %r15
+	popq %r14
+	popq %r13
+	popq %r12
+	popq %rbx
+	ret
+	.size signet_scrypt_blockmix_vector_lea, .-signet_scrypt_blockmix_vector_lea
+	.globl signet_scrypt_blockmix_vector_lea_xor
+	.type signet_scrypt_blockmix_vector_lea_xor, @function
+	.p2align 6
+signet_scrypt_blockmix_vector_lea_xor:
+	pushq %rbx
+	pushq %r12
+	pushq %r13
+	pushq %r14
+	pushq %r15
+	subq $512, %rsp
+	movq %rdi, 128(%rsp)
+	movq %rsi, 136(%rsp)
+	movq %rdx, 144(%rsp)
+	movq %rcx, %rax
+	shlq $6, %rax
+	leaq (%rdx,%rax), %r8
+	movq %r8, 152(%rsp)
+	leaq (%rdi,%rax,2), %r8
+	movq %r8, 160(%rsp)
+	movq %rcx, 168(%rsp)
+	leaq -64(%r8), %r9
+	leaq (%rsi,%rax,2), %r10
+	leaq -64(%r10), %r10
+	movdqu 0(%r9), %xmm0
+	movdqu 0(%r10), %xmm4
+	pxor %xmm4, %xmm0
+	movdqa %xmm0, 0(%rsp)
+	movdqa %xmm0, 384(%rsp)
+	movdqu 16(%r9), %xmm1
+	movdqu 16(%r10), %xmm5
+	pxor %xmm5, %xmm1
+	movdqa %xmm1, 16(%rsp)
+	movdqa %xmm1, 400(%rsp)
+	movdqu 32(%r9), %xmm2
+	movdqu 32(%r10), %xmm6
+	pxor %xmm6, %xmm2
+	movdqa %xmm2, 32(%rsp)
+	movdqa %xmm2, 416(%rsp)
+	movdqu 48(%r9), %xmm3
+	movdqu 48(%r10), %xmm7
+	pxor %xmm7, %xmm3
+	movdqa %xmm3, 48(%rsp)
+	movdqa %xmm3, 432(%rsp)
+	movq 128(%rsp), %r9
+	movdqu 0(%r9), %xmm0
+	movdqu 16(%r9), %xmm1
+	movdqu 32(%r9), %xmm2
+	movdqu 48(%r9), %xmm3
+	movq 136(%rsp), %r9
+	movdqu 0(%r9), %xmm4
+	movdqu 16(%r9), %xmm5
+	movdqu 32(%r9), %xmm6
+	movdqu 48(%r9), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+	leaq 448(%rsp), %r9
+	movq %r9, 176(%rsp)
+	movl 0(%rsp), %eax
+	movl 4(%rsp), %ebx
+	movl 8(%rsp), %r13d
+	movl 12(%rsp), %edx
+	movl 16(%rsp), %esi
+	movl 20(%rsp), %edi
+	movl 24(%rsp), %r8d
+	movl 28(%rsp), %r14d
+	movl 32(%rsp), %r10d
+	movl 36(%rsp), %r11d
+	movl 40(%rsp), %ecx
+	movl 52(%rsp), %r15d
+	movl 56(%rsp), %r9d
+	movl 60(%rsp), %r12d
+	.p2align 5
+1:
+	xorl 192(%rsp), %eax
+	xorl 196(%rsp), %ebx
+	xorl 200(%rsp), %r13d
+	xorl 204(%rsp), %edx
+	xorl 208(%rsp), %esi
+	xorl 212(%rsp), %edi
+	xorl 216(%rsp), %r8d
+	xorl 220(%rsp), %r14d
+	xorl 224(%rsp), %r10d
+	xorl 228(%rsp), %r11d
+	xorl 232(%rsp), %ecx
+	movl %r14d, 28(%rsp)
+	movl 44(%rsp), %r14d
+	xorl 236(%rsp), %r14d
+	movl %r13d, 8(%rsp)
+	movl 48(%rsp), %r13d
+	xorl 240(%rsp), %r13d
+	xorl 244(%rsp), %r15d
+	xorl 248(%rsp), %r9d
+	xorl 252(%rsp), %r12d
+	movdqa 384(%rsp), %xmm4
+	pxor 192(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 400(%rsp), %xmm5
+	pxor 208(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 416(%rsp), %xmm6
+	pxor 224(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 432(%rsp), %xmm7
+	pxor 240(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	leal (%r13,%rax), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%rdi), %esi
+	rorxl $25, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r8,%rcx), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%r14,%r12), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%rax,%r15), %edx
+	rorxl $23, %edx, %edx
+	xorl %r10d, %edx
+	leal (%rdi,%rsi), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	leal (%rcx,%r11), %edi
+	rorxl $23, %edi, %edi
+	xorl 8(%rsp), %edi
+	movl %ecx, 40(%rsp)
+	leal (%r12,%r9), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r12d, 60(%rsp)
+	leal (%r15,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r13d, %r12d
+	leal (%rsi,%r10), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%r11,%rdi), %ebx
+	rorxl $19, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r9,%rcx), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rdx,%r12), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl %eax, %r14d
+	leal (%r10,%r13), %eax
+	rorxl $14, %eax, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	leal (%rdi,%rbx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	leal (%rcx,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	leal (%r9,%r14), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%r15,%rax), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%rsi,%r10), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r12d, %r8d
+	leal (%r14,%rcx), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rax,%r13), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	leal (%r10,%rbx), %eax
+	rorxl $23, %eax, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	leal (%rdx,%r8), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	leal (%rcx,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r13,%rdi), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%rbx,%rax), %r15d
+	rorxl $19, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%r8,%r10), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r12,%rdx), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl %r14d, %r11d
+	leal (%rdi,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 20(%rsp), %r14d
+	movl %edi, 28(%rsp)
+	leal (%rax,%r15), %edi
+	rorxl $14, %edi, %edi
+	xorl 40(%rsp), %edi
+	movl %r12d, 8(%rsp)
+	leal (%r10,%rsi), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r10d, 52(%rsp)
+	leal (%r8,%r11), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%rcx,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r13,%rdi), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%r12), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r11,%r10), %edx
+	rorxl $23, %edx, %edx
+	xorl %eax, %edx
+	leal (%r14,%r9), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %r14d, 20(%rsp)
+	leal (%rdi,%r15), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 8(%rsp), %r14d
+	movl %edi, 40(%rsp)
+	leal (%r12,%rsi), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %r12d, 60(%rsp)
+	movq 176(%rsp), %r12
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%r12)
+	movdqu %xmm1, 16(%r12)
+	movdqu %xmm2, 32(%r12)
+	movdqu %xmm3, 48(%r12)
+	movq 128(%rsp), %r12
+	movdqu 64(%r12), %xmm0
+	movdqu 80(%r12), %xmm1
+	movdqu 96(%r12), %xmm2
+	movdqu 112(%r12), %xmm3
+	movq 136(%rsp), %r12
+	movdqu 64(%r12), %xmm4
+	movdqu 80(%r12), %xmm5
+	movdqu 96(%r12), %xmm6
+	movdqu 112(%r12), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 256(%rsp)
+	movdqa %xmm1, 272(%rsp)
+	movdqa %xmm2, 288(%rsp)
+	movdqa %xmm3, 304(%rsp)
+	leal (%r10,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r8d, %r12d
+	leal (%r9,%rax), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r15,%r14), %ecx
+	rorxl $19, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%rsi,%rdi), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %ebx, %r13d
+	leal (%rdx,%r12), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl %r11d, %ebx
+	leal (%rax,%r8), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	leal (%r14,%rcx), %eax
+	rorxl $14, %eax, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	leal (%rdi,%r13), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	leal (%rsi,%rbx), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%r11), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r9,%rax), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r13d, %ecx
+	leal (%r15,%rdx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rbx,%rdi), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%r11,%r8), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r11d, 20(%rsp)
+	leal (%rax,%rcx), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	leal (%rdx,%r13), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	leal (%rdi,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	leal (%r8,%r14), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%rcx,%r11), %r10d
+	rorxl $19, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%rax), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r12,%rdx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl %ebx, %r15d
+	leal (%r14,%rsi), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 20(%rsp), %ebx
+	movl %r14d, 28(%rsp)
+	leal (%r11,%r10), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 40(%rsp), %r14d
+	movl %r12d, 8(%rsp)
+	leal (%rax,%r9), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %eax, 52(%rsp)
+	leal (%r13,%r15), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%rbx), %esi
+	rorxl $25, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r8,%r14), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%rcx,%r12), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%r15,%rax), %edx
+	rorxl $23, %edx, %edx
+	xorl %r11d, %edx
+	leal (%rbx,%rsi), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	leal (%r14,%r10), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 8(%rsp), %ebx
+	movl %r14d, 40(%rsp)
+	leal (%r12,%r9), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl 28(%rsp), %r14d
+	movl %r12d, 60(%rsp)
+	leal (%rax,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r13d, %r12d
+	leal (%rsi,%r11), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%r10,%rbx), %edi
+	rorxl $19, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r9,%r14), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rdx,%r12), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl %r15d, %ecx
+	leal (%r11,%r13), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	leal (%rbx,%rdi), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	leal (%r14,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %r14d, 28(%rsp)
+	leal (%r9,%rcx), %r14d
+	rorxl $25, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rax,%r15), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%rsi,%r11), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r12d, %r8d
+	leal (%rcx,%r14), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%r15,%r13), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	leal (%r11,%rdi), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	leal (%rdx,%r8), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	leal (%r14,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r13,%rbx), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%rdi,%r15), %eax
+	rorxl $19, %eax, %eax
+	xorl %esi, %eax
+	leal (%r8,%r11), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r12,%rdx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl %ecx, %r10d
+	leal (%rbx,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 20(%rsp), %ecx
+	movl %ebx, 28(%rsp)
+	leal (%r15,%rax), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r12d, 8(%rsp)
+	leal (%r11,%rsi), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 60(%rsp), %r12d
+	movl %r11d, 52(%rsp)
+	leal (%r8,%r10), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%r14,%rcx), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%r13,%rbx), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%r12), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r10,%r11), %edx
+	rorxl $23, %edx, %edx
+	xorl %r15d, %edx
+	leal (%rcx,%r9), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %ecx, 20(%rsp)
+	leal (%rbx,%rax), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 8(%rsp), %ecx
+	movl %ebx, 40(%rsp)
+	leal (%r12,%rsi), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r12d, 60(%rsp)
+	leal (%r11,%rdx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %r8d, %r12d
+	leal (%r9,%r15), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rax,%rcx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rsi,%rbx), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %edi, %r13d
+	leal (%rdx,%r12), %edi
+	rorxl $14, %edi, %edi
+	xorl %r10d, %edi
+	leal (%r15,%r8), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	leal (%rcx,%r14), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	leal (%rbx,%r13), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	leal (%rsi,%rdi), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%r10), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%r9,%r15), %r14d
+	rorxl $25, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%rax,%rdx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rdi,%rbx), %r12d
+	rorxl $23, %r12d, %r12d
+	xorl %ecx, %r12d
+	leal (%r10,%r8), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r10d, 20(%rsp)
+	leal (%r15,%r14), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	leal (%rdx,%r13), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	leal (%rbx,%r12), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 324(%rsp)
+	leal (%r8,%rcx), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 344(%rsp)
+	leal (%r14,%r10), %r11d
+	rorxl $19, %r11d, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %r14d
+	movl %r14d, 364(%rsp)
+	leal (%r13,%r15), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r13d
+	movl %r13d, 368(%rsp)
+	leal (%r12,%rdx), %eax
+	rorxl $14, %eax, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 320(%rsp)
+	addl 72(%rsp), %r12d
+	movl %r12d, 328(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 332(%rsp)
+	leal (%rcx,%rsi), %edi
+	rorxl $14, %edi, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 336(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 340(%rsp)
+	addl 92(%rsp), %ecx
+	movl %ecx, 348(%rsp)
+	movl %r13d, 48(%rsp)
+	leal (%r10,%r11), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl 40(%rsp), %r13d
+	addl 96(%rsp), %r10d
+	movl %r10d, 352(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 356(%rsp)
+	addl 104(%rsp), %r13d
+	movl %r13d, 360(%rsp)
+	movl %r14d, 44(%rsp)
+	leal (%r15,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	addl 116(%rsp), %r15d
+	movl %r15d, 372(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 376(%rsp)
+	addl 124(%rsp), %r14d
+	movl %r14d, 380(%rsp)
+	xorl 256(%rsp), %eax
+	xorl 260(%rsp), %ebx
+	xorl 264(%rsp), %r12d
+	xorl 268(%rsp), %edx
+	xorl 272(%rsp), %esi
+	xorl 276(%rsp), %edi
+	xorl 280(%rsp), %r8d
+	xorl 284(%rsp), %ecx
+	xorl 288(%rsp), %r10d
+	xorl 292(%rsp), %r11d
+	xorl 296(%rsp), %r13d
+	movl %ecx, 28(%rsp)
+	movl 44(%rsp), %ecx
+	xorl 300(%rsp), %ecx
+	movl %r12d, 8(%rsp)
+	movl 48(%rsp), %r12d
+	xorl 304(%rsp), %r12d
+	xorl 308(%rsp), %r15d
+	xorl 312(%rsp), %r9d
+	xorl 316(%rsp), %r14d
+	movdqa 320(%rsp), %xmm4
+	pxor 256(%rsp), %xmm4
+	movdqa %xmm4, 64(%rsp)
+	movdqa 336(%rsp), %xmm5
+	pxor 272(%rsp), %xmm5
+	movdqa %xmm5, 80(%rsp)
+	movdqa 352(%rsp), %xmm6
+	pxor 288(%rsp), %xmm6
+	movdqa %xmm6, 96(%rsp)
+	movdqa 368(%rsp), %xmm7
+	pxor 304(%rsp), %xmm7
+	movdqa %xmm7, 112(%rsp)
+	movl %r15d, 52(%rsp)
+	leal (%r12,%rax), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%rdi), %esi
+	rorxl $25, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r8,%r13), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%rcx,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%rax,%r15), %edx
+	rorxl $23, %edx, %edx
+	xorl %r10d, %edx
+	leal (%rdi,%rsi), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edi, 20(%rsp)
+	leal (%r13,%r11), %edi
+	rorxl $23, %edi, %edi
+	xorl 8(%rsp), %edi
+	movl %r13d, 40(%rsp)
+	leal (%r14,%r9), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r14d, 60(%rsp)
+	leal (%r15,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r12d, %r14d
+	leal (%rsi,%r10), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%r11,%rdi), %ebx
+	rorxl $19, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r9,%r13), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rdx,%r14), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl %eax, %ecx
+	leal (%r10,%r12), %eax
+	rorxl $14, %eax, %eax
+	xorl 20(%rsp), %eax
+	movl %r10d, 52(%rsp)
+	leal (%rdi,%rbx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 40(%rsp), %r10d
+	movl %edx, 32(%rsp)
+	leal (%r13,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %r13d, 28(%rsp)
+	leal (%r9,%rcx), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%r15,%rax), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%rsi,%r10), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%rcx,%r13), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %edi, %r14d
+	leal (%rax,%r12), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %eax, 20(%rsp)
+	leal (%r10,%rbx), %eax
+	rorxl $23, %eax, %eax
+	xorl 32(%rsp), %eax
+	movl %r10d, 40(%rsp)
+	leal (%rdx,%r8), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 52(%rsp), %r10d
+	movl %edx, 60(%rsp)
+	leal (%r13,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r12,%rdi), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%rbx,%rax), %r15d
+	rorxl $19, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%r8,%r10), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	leal (%r14,%rdx), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl %ecx, %r11d
+	leal (%rdi,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 20(%rsp), %ecx
+	movl %edi, 28(%rsp)
+	leal (%rax,%r15), %edi
+	rorxl $14, %edi, %edi
+	xorl 40(%rsp), %edi
+	movl %r14d, 8(%rsp)
+	leal (%r10,%rsi), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r10d, 52(%rsp)
+	leal (%r8,%r11), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%rcx), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r12,%rdi), %r15d
+	rorxl $25, %r15d, %r15d
+	xorl %esi, %r15d
+	leal (%rbx,%r14), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r11,%r10), %edx
+	rorxl $23, %edx, %edx
+	xorl %eax, %edx
+	leal (%rcx,%r9), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %ecx, 20(%rsp)
+	leal (%rdi,%r15), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 8(%rsp), %ecx
+	movl %edi, 40(%rsp)
+	leal (%r14,%rsi), %edi
+	rorxl $23, %edi, %edi
+	xorl 28(%rsp), %edi
+	movl %r14d, 60(%rsp)
+	movq 144(%rsp), %r14
+	movdqa 320(%rsp), %xmm0
+	movdqa 336(%rsp), %xmm1
+	movdqa 352(%rsp), %xmm2
+	movdqa 368(%rsp), %xmm3
+	movdqu %xmm0, 0(%r14)
+	movdqu %xmm1, 16(%r14)
+	movdqu %xmm2, 32(%r14)
+	movdqu %xmm3, 48(%r14)
+	movq 152(%rsp), %r14
+	movq %r14, 176(%rsp)
+	cmpq $1, 168(%rsp)
+	je 3f
+	movq 128(%rsp), %r14
+	movdqu 128(%r14), %xmm0
+	movdqu 144(%r14), %xmm1
+	movdqu 160(%r14), %xmm2
+	movdqu 176(%r14), %xmm3
+	movq 136(%rsp), %r14
+	movdqu 128(%r14), %xmm4
+	movdqu 144(%r14), %xmm5
+	movdqu 160(%r14), %xmm6
+	movdqu 176(%r14), %xmm7
+	pxor %xmm4, %xmm0
+	pxor %xmm5, %xmm1
+	pxor %xmm6, %xmm2
+	pxor %xmm7, %xmm3
+	movdqa %xmm0, 192(%rsp)
+	movdqa %xmm1, 208(%rsp)
+	movdqa %xmm2, 224(%rsp)
+	movdqa %xmm3, 240(%rsp)
+3:
+	leal (%r10,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r8d, %r14d
+	leal (%r9,%rax), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%r15,%rcx), %r13d
+	rorxl $19, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%rsi,%rdi), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %ebx, %r12d
+	leal (%rdx,%r14), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl %r11d, %ebx
+	leal (%rax,%r8), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 20(%rsp), %r11d
+	movl %eax, 52(%rsp)
+	leal (%rcx,%r13), %eax
+	rorxl $14, %eax, %eax
+	xorl 40(%rsp), %eax
+	movl %edx, 32(%rsp)
+	leal (%rdi,%r12), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %edi, 28(%rsp)
+	leal (%rsi,%rbx), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%r11), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%r9,%rax), %r13d
+	rorxl $25, %r13d, %r13d
+	xorl %r12d, %r13d
+	leal (%r15,%rdx), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%rbx,%rdi), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %ecx, %r14d
+	leal (%r11,%r8), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r11d, 20(%rsp)
+	leal (%rax,%r13), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 32(%rsp), %r11d
+	movl %eax, 40(%rsp)
+	leal (%rdx,%r12), %eax
+	rorxl $23, %eax, %eax
+	xorl 52(%rsp), %eax
+	movl %edx, 60(%rsp)
+	leal (%rdi,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	leal (%r8,%rcx), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r13,%r11), %r10d
+	rorxl $19, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r12,%rax), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %r15d, %r9d
+	leal (%r14,%rdx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl %ebx, %r15d
+	leal (%rcx,%rsi), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 20(%rsp), %ebx
+	movl %ecx, 28(%rsp)
+	leal (%r11,%r10), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 40(%rsp), %ecx
+	movl %r14d, 8(%rsp)
+	leal (%rax,%r9), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %eax, 52(%rsp)
+	leal (%r12,%r15), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%rbx), %esi
+	rorxl $25, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r8,%rcx), %r10d
+	rorxl $25, %r10d, %r10d
+	xorl %r9d, %r10d
+	leal (%r13,%r14), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %edx, %r9d
+	leal (%r15,%rax), %edx
+	rorxl $23, %edx, %edx
+	xorl %r11d, %edx
+	leal (%rbx,%rsi), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %ebx, 20(%rsp)
+	leal (%rcx,%r10), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 8(%rsp), %ebx
+	movl %ecx, 40(%rsp)
+	leal (%r14,%r9), %ecx
+	rorxl $23, %ecx, %ecx
+	xorl 28(%rsp), %ecx
+	movl %r14d, 60(%rsp)
+	leal (%rax,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r12d, %r14d
+	leal (%rsi,%r11), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%r10,%rbx), %edi
+	rorxl $19, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r9,%rcx), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %r13d, %r8d
+	leal (%rdx,%r14), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl %r15d, %r13d
+	leal (%r11,%r12), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 20(%rsp), %r15d
+	movl %r11d, 52(%rsp)
+	leal (%rbx,%rdi), %r11d
+	rorxl $14, %r11d, %r11d
+	xorl 40(%rsp), %r11d
+	movl %edx, 32(%rsp)
+	leal (%rcx,%r8), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ecx, 28(%rsp)
+	leal (%r9,%r13), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rax,%r15), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rsi,%r11), %edi
+	rorxl $25, %edi, %edi
+	xorl %r8d, %edi
+	leal (%r10,%rdx), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %r14d, %r8d
+	leal (%r13,%rcx), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %ebx, %r14d
+	leal (%r15,%r12), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r15d, 20(%rsp)
+	leal (%r11,%rdi), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 32(%rsp), %r15d
+	movl %r11d, 40(%rsp)
+	leal (%rdx,%r8), %r11d
+	rorxl $23, %r11d, %r11d
+	xorl 52(%rsp), %r11d
+	movl %edx, 60(%rsp)
+	leal (%rcx,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %r9d, %edx
+	leal (%r12,%rbx), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%rdi,%r15), %eax
+	rorxl $19, %eax, %eax
+	xorl %esi, %eax
+	leal (%r8,%r11), %esi
+	rorxl $19, %esi, %esi
+	xorl %r10d, %esi
+	leal (%r14,%rdx), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl %r13d, %r10d
+	leal (%rbx,%r9), %r13d
+	rorxl $14, %r13d, %r13d
+	xorl 20(%rsp), %r13d
+	movl %ebx, 28(%rsp)
+	leal (%r15,%rax), %ebx
+	rorxl $14, %ebx, %ebx
+	xorl 40(%rsp), %ebx
+	movl %r14d, 8(%rsp)
+	leal (%r11,%rsi), %r14d
+	rorxl $14, %r14d, %r14d
+	xorl 60(%rsp), %r14d
+	movl %r11d, 52(%rsp)
+	leal (%r8,%r10), %r11d
+	rorxl $25, %r11d, %r11d
+	xorl %r9d, %r11d
+	leal (%rcx,%r13), %r9d
+	rorxl $25, %r9d, %r9d
+	xorl %eax, %r9d
+	leal (%r12,%rbx), %eax
+	rorxl $25, %eax, %eax
+	xorl %esi, %eax
+	leal (%rdi,%r14), %esi
+	rorxl $25, %esi, %esi
+	xorl %edx, %esi
+	leal (%r10,%r11), %edx
+	rorxl $23, %edx, %edx
+	xorl %r15d, %edx
+	leal (%r13,%r9), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %r13d, 20(%rsp)
+	leal (%rbx,%rax), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 8(%rsp), %r13d
+	movl %ebx, 40(%rsp)
+	leal (%r14,%rsi), %ebx
+	rorxl $23, %ebx, %ebx
+	xorl 28(%rsp), %ebx
+	movl %r14d, 60(%rsp)
+	leal (%r11,%rdx), %r14d
+	rorxl $19, %r14d, %r14d
+	xorl %r8d, %r14d
+	leal (%r9,%r15), %r8d
+	rorxl $19, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%rax,%r13), %ecx
+	rorxl $19, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rsi,%rbx), %r12d
+	rorxl $19, %r12d, %r12d
+	xorl %edi, %r12d
+	leal (%rdx,%r14), %edi
+	rorxl $14, %edi, %edi
+	xorl %r10d, %edi
+	leal (%r15,%r8), %r10d
+	rorxl $14, %r10d, %r10d
+	xorl 20(%rsp), %r10d
+	movl %r15d, 52(%rsp)
+	leal (%r13,%rcx), %r15d
+	rorxl $14, %r15d, %r15d
+	xorl 40(%rsp), %r15d
+	movl %edx, 32(%rsp)
+	leal (%rbx,%r12), %edx
+	rorxl $14, %edx, %edx
+	xorl 60(%rsp), %edx
+	movl %ebx, 28(%rsp)
+	leal (%rsi,%rdi), %ebx
+	rorxl $25, %ebx, %ebx
+	xorl %r8d, %ebx
+	leal (%r11,%r10), %r8d
+	rorxl $25, %r8d, %r8d
+	xorl %ecx, %r8d
+	leal (%r9,%r15), %ecx
+	rorxl $25, %ecx, %ecx
+	xorl %r12d, %ecx
+	leal (%rax,%rdx), %r12d
+	rorxl $25, %r12d, %r12d
+	xorl %r14d, %r12d
+	leal (%rdi,%rbx), %r14d
+	rorxl $23, %r14d, %r14d
+	xorl %r13d, %r14d
+	leal (%r10,%r8), %r13d
+	rorxl $23, %r13d, %r13d
+	xorl 28(%rsp), %r13d
+	movl %r10d, 20(%rsp)
+	leal (%r15,%rcx), %r10d
+	rorxl $23, %r10d, %r10d
+	xorl 32(%rsp), %r10d
+	movl %r15d, 40(%rsp)
+	leal (%rdx,%r12), %r15d
+	rorxl $23, %r15d, %r15d
+	xorl 52(%rsp), %r15d
+	movl %edx, 60(%rsp)
+	leal (%rbx,%r14), %edx
+	rorxl $19, %edx, %edx
+	xorl %esi, %edx
+	addl 68(%rsp), %ebx
+	movl %ebx, 388(%rsp)
+	leal (%r8,%r13), %esi
+	rorxl $19, %esi, %esi
+	xorl %r11d, %esi
+	addl 88(%rsp), %r8d
+	movl %r8d, 408(%rsp)
+	leal (%rcx,%r10), %r11d
+	rorxl $19, %r11d, %r11d
+	xorl %r9d, %r11d
+	addl 108(%rsp), %ecx
+	movl %ecx, 428(%rsp)
+	leal (%r12,%r15), %r9d
+	rorxl $19, %r9d, %r9d
+	xorl %eax, %r9d
+	addl 112(%rsp), %r12d
+	movl %r12d, 432(%rsp)
+	leal (%r14,%rdx), %eax
+	rorxl $14, %eax, %eax
+	xorl %edi, %eax
+	addl 64(%rsp), %eax
+	movl %eax, 384(%rsp)
+	addl 72(%rsp), %r14d
+	movl %r14d, 392(%rsp)
+	addl 76(%rsp), %edx
+	movl %edx, 396(%rsp)
+	leal (%r13,%rsi), %edi
+	rorxl $14, %edi, %edi
+	xorl 20(%rsp), %edi
+	addl 80(%rsp), %esi
+	movl %esi, 400(%rsp)
+	addl 84(%rsp), %edi
+	movl %edi, 404(%rsp)
+	addl 92(%rsp), %r13d
+	movl %r13d, 412(%rsp)
+	movl %r12d, 48(%rsp)
+	leal (%r10,%r11), %r12d
+	rorxl $14, %r12d, %r12d
+	xorl 40(%rsp), %r12d
+	addl 96(%rsp), %r10d
+	movl %r10d, 416(%rsp)
+	addl 100(%rsp), %r11d
+	movl %r11d, 420(%rsp)
+	addl 104(%rsp), %r12d
+	movl %r12d, 424(%rsp)
+	movl %ecx, 44(%rsp)
+	leal (%r15,%r9), %ecx
+	rorxl $14, %ecx, %ecx
+	xorl 60(%rsp), %ecx
+	addl 116(%rsp), %r15d
+	movl %r15d, 436(%rsp)
+	addl 120(%rsp), %r9d
+	movl %r9d, 440(%rsp)
+	addl 124(%rsp), %ecx
+	movl %ecx, 444(%rsp)
+	addq $128, 128(%rsp)
+	addq $64, 144(%rsp)
+	addq $64, 152(%rsp)
+	addq $128, 136(%rsp)
+	decq 168(%rsp)
+	xchgl %r14d, %r13d
+	xchgl %r14d, %r14d
+	xchgl %r12d, %ecx
+	xchgl %r12d, %r12d
+	jnz 1b
+	movq 176(%rsp), %rax
+	movdqa 384(%rsp), %xmm0
+	movdqa 400(%rsp), %xmm1
+	movdqa 416(%rsp), %xmm2
+	movdqa 432(%rsp), %xmm3
+	movdqu %xmm0, 0(%rax)
+	movdqu %xmm1, 16(%rax)
+	movdqu %xmm2, 32(%rax)
+	movdqu %xmm3, 48(%rax)
+	pxor %xmm0, %xmm0
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm0, 16(%rsp)
+	movdqu %xmm0, 32(%rsp)
+	movdqu %xmm0, 48(%rsp)
+	movdqu %xmm0, 64(%rsp)
+	movdqu %xmm0, 80(%rsp)
+	movdqu %xmm0, 96(%rsp)
+	movdqu %xmm0, 112(%rsp)
+	movdqu %xmm0, 128(%rsp)
+	movdqu %xmm0, 144(%rsp)
+	movdqu %xmm0, 160(%rsp)
+	movdqu %xmm0, 176(%rsp)
+	movdqu %xmm0, 192(%rsp)
+	movdqu %xmm0, 208(%rsp)
+	movdqu %xmm0, 224(%rsp)
+	movdqu %xmm0, 240(%rsp)
+	movdqu %xmm0, 256(%rsp)
+	movdqu %xmm0, 272(%rsp)
+	movdqu %xmm0, 288(%rsp)
+	movdqu %xmm0, 304(%rsp)
+	movdqu %xmm0, 320(%rsp)
+	movdqu %xmm0, 336(%rsp)
+	movdqu %xmm0, 352(%rsp)
+	movdqu %xmm0, 368(%rsp)
+	movdqu %xmm0, 384(%rsp)
+	movdqu %xmm0, 400(%rsp)
+	movdqu %xmm0, 416(%rsp)
+	movdqu %xmm0, 432(%rsp)
+	movdqu %xmm0, 448(%rsp)
+	movdqu %xmm0, 464(%rsp)
+	movdqu %xmm0, 480(%rsp)
+	movdqu %xmm0, 496(%rsp)
+	pxor %xmm1, %xmm1
+	pxor %xmm2, %xmm2
+	pxor %xmm3, %xmm3
+	pxor %xmm4, %xmm4
+	pxor %xmm5, %xmm5
+	pxor %xmm6, %xmm6
+	pxor %xmm7, %xmm7
+	addq $512, %rsp
+	popq %r15
+	popq %r14
+	popq %r13
+	popq %r12
+	popq %rbx
+	ret
+	.size signet_scrypt_blockmix_vector_lea_xor, .-signet_scrypt_blockmix_vector_lea_xor
 	.section .note.GNU-stack,"",@progbits

@@ -1,5 +1,6 @@
 #include "identity/ScryptWorkspace.h"
 
+#include "identity/ScryptBlockMix_p.h"
 #include "identity/SecureBytes.h"
 #include "identity/Sodium_p.h"
 
@@ -8,117 +9,17 @@
 #include <cstring>
 #include <limits>
 #include <openssl/evp.h>
+#include <QtGlobal>
 #include <sodium.h>
 #include <sys/mman.h>
 #include <utility>
-
-#ifdef SIGNET_SCRYPT_ASM
-// The BlockMix of ScryptBlockMix_x86_64.S: the same function as blockMix below, its core scheduled
-// for the 14 general registers it may use. The second form mixes in XOR mask.
-extern "C" void signet_scrypt_blockmix(const std::uint32_t* in, std::uint32_t* out, std::size_t r);
-extern "C" void signet_scrypt_blockmix_xor(const std::uint32_t* in, const std::uint32_t* mask,
-                                           std::uint32_t* out, std::size_t r);
-#endif
 
 namespace signet {
 
 namespace {
 
-// The scrypt mixing functions on 32-bit words in host order. Scalar on purpose: the four
-// quarter-rounds of each Salsa20 round run side by side on the integer units, which measured
-// faster than a vector form whose single chain waits on its own latency.
-
-std::uint32_t rotl(std::uint32_t x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
-
-// One Salsa20 double round: a column round, then a row round, each with its four independent
-// quarter-rounds interleaved step by step so they run side by side.
-[[gnu::always_inline]] inline void doubleRound(std::uint32_t (&x)[16]) {
-    x[4] ^= rotl(x[0] + x[12], 7);
-    x[9] ^= rotl(x[5] + x[1], 7);
-    x[14] ^= rotl(x[10] + x[6], 7);
-    x[3] ^= rotl(x[15] + x[11], 7);
-    x[8] ^= rotl(x[4] + x[0], 9);
-    x[13] ^= rotl(x[9] + x[5], 9);
-    x[2] ^= rotl(x[14] + x[10], 9);
-    x[7] ^= rotl(x[3] + x[15], 9);
-    x[12] ^= rotl(x[8] + x[4], 13);
-    x[1] ^= rotl(x[13] + x[9], 13);
-    x[6] ^= rotl(x[2] + x[14], 13);
-    x[11] ^= rotl(x[7] + x[3], 13);
-    x[0] ^= rotl(x[12] + x[8], 18);
-    x[5] ^= rotl(x[1] + x[13], 18);
-    x[10] ^= rotl(x[6] + x[2], 18);
-    x[15] ^= rotl(x[11] + x[7], 18);
-
-    x[1] ^= rotl(x[0] + x[3], 7);
-    x[6] ^= rotl(x[5] + x[4], 7);
-    x[11] ^= rotl(x[10] + x[9], 7);
-    x[12] ^= rotl(x[15] + x[14], 7);
-    x[2] ^= rotl(x[1] + x[0], 9);
-    x[7] ^= rotl(x[6] + x[5], 9);
-    x[8] ^= rotl(x[11] + x[10], 9);
-    x[13] ^= rotl(x[12] + x[15], 9);
-    x[3] ^= rotl(x[2] + x[1], 13);
-    x[4] ^= rotl(x[7] + x[6], 13);
-    x[9] ^= rotl(x[8] + x[11], 13);
-    x[14] ^= rotl(x[13] + x[12], 13);
-    x[0] ^= rotl(x[3] + x[2], 18);
-    x[5] ^= rotl(x[4] + x[7], 18);
-    x[10] ^= rotl(x[9] + x[8], 18);
-    x[15] ^= rotl(x[14] + x[13], 18);
-}
-
-// BlockMix of in (2r blocks of 16 words) into out: even results to the first half, odd to the
-// second. With a mask, the input is in XOR mask, read on the fly. The Salsa20/8 core is fused in:
-// its 16 words stay in locals (registers) from one core to the next instead of being stored and
-// reloaded around a call, which put memory round trips on the dependent chain twice per core.
-template <bool WithMask>
-void blockMix(const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r) {
-    const std::size_t last = (2 * r - 1) * 16;
-    std::uint32_t x[16];
-    for (int k = 0; k < 16; ++k) {
-        x[k] = WithMask ? in[last + k] ^ mask[last + k] : in[last + k];
-    }
-    for (std::size_t i = 0; i < 2 * r; ++i) {
-        const std::uint32_t* b = in + i * 16;
-        std::uint32_t* o = out + ((i / 2) + (i & 1) * r) * 16;
-        // Block and mask words are combined first, so only one XOR sits on the chain.
-        std::uint32_t input[16];
-        for (int k = 0; k < 16; ++k) {
-            x[k] ^= WithMask ? (b[k] ^ mask[i * 16 + k]) : b[k];
-            input[k] = x[k];
-        }
-        for (int round = 0; round < 8; round += 2) {
-            doubleRound(x);
-        }
-        for (int k = 0; k < 16; ++k) {
-            x[k] += input[k];
-            o[k] = x[k];
-        }
-    }
-}
-
-struct BlockMixes {
-    void (*plain)(const std::uint32_t* in, std::uint32_t* out, std::size_t r);
-    void (*masked)(const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r);
-};
-
-constexpr BlockMixes portableMixes{
-    [](const std::uint32_t* in, std::uint32_t* out, std::size_t r) { blockMix<false>(in, nullptr, out, r); },
-    [](const std::uint32_t* in, const std::uint32_t* mask, std::uint32_t* out, std::size_t r) {
-        blockMix<true>(in, mask, out, r);
-    }};
-
-#ifdef SIGNET_SCRYPT_ASM
-constexpr BlockMixes fastestMixes{signet_scrypt_blockmix, signet_scrypt_blockmix_xor};
-#else
-constexpr BlockMixes fastestMixes = portableMixes;
-#endif
-
 // ROMix of one 128r-byte block of B (32r words), in place. V holds N blocks; X and Y one each.
-void sMix(const BlockMixes& mix, std::uint32_t* B, std::size_t r, std::uint32_t N, std::uint32_t* V,
+void sMix(const ScryptBlockMix& mix, std::uint32_t* B, std::size_t r, std::uint32_t N, std::uint32_t* V,
           std::uint32_t* X, std::uint32_t* Y) {
     const std::size_t words = 32 * r;
     // V[0] = B, V[i+1] = BlockMix(V[i]), X = BlockMix(V[N-1]): the chain is written in place.
@@ -191,8 +92,47 @@ void pbkdf2Sha256OnceSodium(ByteView password, ByteView salt, std::uint8_t* out,
 
 } // namespace
 
+ScryptWorkspace::ScryptWorkspace(Core core)
+    : core_(core == Core::chosen ? chosenCore() : core) {
+    Q_ASSERT(scryptCoreRuns(core_));
+    if (!scryptCoreRuns(core_)) {
+        core_ = Core::portable;
+    }
+}
+
 ScryptWorkspace::~ScryptWorkspace() {
     release();
+}
+
+std::vector<ScryptWorkspace::Core> ScryptWorkspace::availableCores() {
+    std::vector<Core> cores;
+    for (const Core core : {Core::portable, Core::scalarEnds, Core::vectorEnds, Core::vectorEndsLea}) {
+        if (scryptCoreRuns(core)) {
+            cores.push_back(core);
+        }
+    }
+    return cores;
+}
+
+ScryptWorkspace::Core ScryptWorkspace::chosenCore() {
+    static const Core chosen = measureFastestScryptCore();
+    return chosen;
+}
+
+const char* ScryptWorkspace::coreName(Core core) {
+    switch (core) {
+    case Core::chosen:
+        return "chosen";
+    case Core::portable:
+        return "portable C";
+    case Core::scalarEnds:
+        return "x86-64, scalar ends";
+    case Core::vectorEnds:
+        return "x86-64, vector ends";
+    case Core::vectorEndsLea:
+        return "x86-64, vector ends, lea and rorx";
+    }
+    return "?";
 }
 
 bool ScryptWorkspace::reserve(std::size_t vBytes, std::size_t scratchBytes) {
@@ -287,7 +227,7 @@ bool ScryptWorkspace::derive(ByteView password, ByteView salt, std::uint64_t N, 
     auto* X = reinterpret_cast<std::uint32_t*>(scratch_);
     auto* Y = X + 32 * static_cast<std::size_t>(r);
     for (std::uint32_t i = 0; i < p; ++i) {
-        sMix(portable ? portableMixes : fastestMixes, words + i * 32 * static_cast<std::size_t>(r), r,
+        sMix(scryptBlockMixOf(core_), words + i * 32 * static_cast<std::size_t>(r), r,
              static_cast<std::uint32_t>(N), V, X, Y);
     }
     toHostOrder(words, B.size() / 4);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace signet {
 
@@ -12,13 +13,20 @@ namespace signet {
 // One workspace serves one thread at a time.
 class ScryptWorkspace {
 public:
-    // How the work is done: the fastest this build has (the BlockMix in assembly on x86-64, SHA-256
-    // with the CPU's instructions), or portable C (libsodium's SHA-256), kept selectable so that tests
-    // and benchmarks can hold the two side by side.
-    enum class Core { fastest, portable };
+    // How the work is done. Every core computes the same function; they differ in speed only, and
+    // which one is fastest depends on the processor, so all stay selectable for tests and benchmarks:
+    // - portable: C with libsodium's SHA-256, the only core on processors other than x86-64;
+    // - the BlockMix in x86-64 assembly, with SHA-256 on the CPU's instructions where there are some:
+    //   scalarEnds, scheduled on a Zen 5 core; vectorEnds, the same with the work beside the chain
+    //   at a core's ends moved to the SSE2 units; vectorEndsLea, vector ends with fewer operations,
+    //   for cores whose four integer units are the limit (Zen 3), where the processor has BMI2;
+    // - chosen: the fastest of those this processor runs, measured once per process.
+    enum class Core { chosen, portable, scalarEnds, vectorEnds, vectorEndsLea };
 
-    explicit ScryptWorkspace(Core core = Core::fastest)
-        : core_(core) {}
+    // chosen is resolved here (the first time in a process by about 20 ms of measurement), so
+    // that a caller pays for it before any timed work. A core this processor does not run falls back
+    // to the portable one.
+    explicit ScryptWorkspace(Core core = Core::chosen);
     ~ScryptWorkspace();
     ScryptWorkspace(const ScryptWorkspace&) = delete;
     ScryptWorkspace& operator=(const ScryptWorkspace&) = delete;
@@ -31,6 +39,16 @@ public:
 
     // Bytes of working memory currently held.
     [[nodiscard]] std::size_t reservedBytes() const { return size_ + scratchSize_; }
+
+    // The core this workspace runs; never chosen.
+    [[nodiscard]] Core core() const { return core_; }
+
+    // The cores this build runs on this processor, portable first.
+    [[nodiscard]] static std::vector<Core> availableCores();
+    // What chosen stands for in this process. Safe from any thread; concurrent first callers wait
+    // for one measurement.
+    [[nodiscard]] static Core chosenCore();
+    [[nodiscard]] static const char* coreName(Core core);
 
 private:
     [[nodiscard]] bool reserve(std::size_t vBytes, std::size_t scratchBytes);

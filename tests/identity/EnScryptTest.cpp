@@ -4,6 +4,7 @@
 
 #include "identity/EnScrypt.h"
 #include "identity/ProgressIndicator.h"
+#include "identity/ScryptWorkspace.h"
 
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -44,6 +45,11 @@ QByteArray plain(const std::optional<SecureBytes>& key) {
 
 QByteArray plain(const SecureBytes& key) {
     return key.toUnsecuredByteArray();
+}
+
+// A key with the scrypt core that made it, so that a failure names the core.
+QByteArray tagged(ScryptWorkspace::Core core, const QByteArray& key) {
+    return QByteArray(ScryptWorkspace::coreName(core)) + ": " + key.toHex();
 }
 
 // Collects the fractions posted while it lives.
@@ -99,6 +105,7 @@ class EnScryptTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
     void publicVector();
+    void everyCoreGivesTheSameKey();
     void oneIterationIsScrypt_data();
     void oneIterationIsScrypt();
     void twoIterationsChainAndXor();
@@ -117,8 +124,31 @@ private Q_SLOTS:
 
 void EnScryptTest::publicVector() {
     // Published EnScrypt value for the empty password and salt at N=512, r=256, p=1.
-    QCOMPARE(plain(EnScrypt::forIterations(1, QByteArray(), QByteArray(), N, R, P)),
-             QByteArray::fromHex("a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c"));
+    const QByteArray published =
+        QByteArray::fromHex("a8ea62a6e1bfd20e4275011595307aa302645c1801600ef5cd79bf9d884d911c");
+    QCOMPARE(plain(EnScrypt::forIterations(1, QByteArray(), QByteArray(), N, R, P)), published);
+    for (const auto core : ScryptWorkspace::availableCores()) {
+        QCOMPARE(tagged(core, plain(EnScrypt::forIterations(1, QByteArray(), QByteArray(), N, R, P, nullptr,
+                                                            core))),
+                 tagged(core, published));
+    }
+}
+
+void EnScryptTest::everyCoreGivesTheSameKey() {
+    // Forcing each core the processor runs gives libsodium's chain, counted or timed.
+    const QByteArray password("pw");
+    const QByteArray salt(16, '\x01');
+    const QByteArray first = scrypt(password, salt);
+    const QByteArray counted = xored(first, scrypt(password, first));
+    for (const auto core : ScryptWorkspace::availableCores()) {
+        QCOMPARE(tagged(core, plain(EnScrypt::forIterations(2, password, salt, N, R, P, nullptr, core))),
+                 tagged(core, counted));
+        const auto timed = EnScrypt::forSeconds(1, password, salt, N, R, P, nullptr,
+                                                steppingClock(std::chrono::milliseconds(600)), core);
+        QVERIFY(timed.has_value());
+        QCOMPARE(timed->iterations, 2);
+        QCOMPARE(tagged(core, plain(timed->key)), tagged(core, counted));
+    }
 }
 
 void EnScryptTest::oneIterationIsScrypt_data() {

@@ -2,15 +2,15 @@
 
 #include "identity/ScryptWorkspace.h"
 
+#include <algorithm>
 #include <openssl/evp.h>
 #include <sodium.h>
+#include <thread>
+#include <vector>
 
 using namespace signet;
 
 namespace {
-
-// The assembly core where the build has one, and the portable one it must agree with.
-constexpr ScryptWorkspace::Core cores[] = {ScryptWorkspace::Core::fastest, ScryptWorkspace::Core::portable};
 
 QByteArray derive(ScryptWorkspace& workspace, const QByteArray& password, const QByteArray& salt, quint64 n,
                   quint32 r, quint32 p, int length) {
@@ -21,6 +21,11 @@ QByteArray derive(ScryptWorkspace& workspace, const QByteArray& password, const 
                                                : QByteArray("refused, not wiped");
     }
     return out;
+}
+
+// A result with the core that made it, so that a failure names the core.
+QByteArray tagged(ScryptWorkspace::Core core, const QByteArray& bytes) {
+    return QByteArray(ScryptWorkspace::coreName(core)) + ": " + bytes.toHex();
 }
 
 QByteArray sodiumScrypt(const QByteArray& password, const QByteArray& salt, quint64 n, quint32 r, quint32 p,
@@ -55,6 +60,7 @@ class ScryptWorkspaceTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
+    void choiceIsOneCoreForTheProcess();
     void rfcVectors_data();
     void rfcVectors();
     void agreesWithLibraries_data();
@@ -63,6 +69,28 @@ private Q_SLOTS:
     void refusesWhatScryptRefuses();
     void reusesItsArea();
 };
+
+void ScryptWorkspaceTest::choiceIsOneCoreForTheProcess() {
+    const std::vector<ScryptWorkspace::Core> cores = ScryptWorkspace::availableCores();
+    QVERIFY(!cores.empty());
+    QCOMPARE(cores.front(), ScryptWorkspace::Core::portable);
+    // Workers that start at once share the first measurement and all run what it chose.
+    std::vector<ScryptWorkspace::Core> seen(4, ScryptWorkspace::Core::chosen);
+    std::vector<std::thread> workers;
+    for (auto& core : seen) {
+        workers.emplace_back([&core] { core = ScryptWorkspace().core(); });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    const ScryptWorkspace::Core chosen = ScryptWorkspace::chosenCore();
+    QVERIFY(std::find(cores.begin(), cores.end(), chosen) != cores.end());
+    QCOMPARE(seen, std::vector<ScryptWorkspace::Core>(seen.size(), chosen));
+    // A forced core is the one that runs.
+    for (const auto core : cores) {
+        QCOMPARE(ScryptWorkspace(core).core(), core);
+    }
+}
 
 void ScryptWorkspaceTest::rfcVectors_data() {
     QTest::addColumn<QByteArray>("password");
@@ -95,9 +123,9 @@ void ScryptWorkspaceTest::rfcVectors() {
     QFETCH(quint32, r);
     QFETCH(quint32, p);
     QFETCH(QByteArray, expected);
-    for (const auto core : cores) {
+    for (const auto core : ScryptWorkspace::availableCores()) {
         ScryptWorkspace workspace(core);
-        QCOMPARE(derive(workspace, password, salt, n, r, p, 64).toHex(), expected.toHex());
+        QCOMPARE(tagged(core, derive(workspace, password, salt, n, r, p, 64)), tagged(core, expected));
     }
 }
 
@@ -127,9 +155,9 @@ void ScryptWorkspaceTest::agreesWithLibraries() {
     QFETCH(int, length);
     const QByteArray sodium = sodiumScrypt(password, salt, n, r, p, length);
     QCOMPARE(opensslScrypt(password, salt, n, r, p, length).toHex(), sodium.toHex());
-    for (const auto core : cores) {
+    for (const auto core : ScryptWorkspace::availableCores()) {
         ScryptWorkspace workspace(core);
-        QCOMPARE(derive(workspace, password, salt, n, r, p, length).toHex(), sodium.toHex());
+        QCOMPARE(tagged(core, derive(workspace, password, salt, n, r, p, length)), tagged(core, sodium));
     }
 }
 
