@@ -56,9 +56,10 @@ QJsonValue required(const QJsonObject& object, const char* key) {
 std::int64_t integer(const QJsonObject& object, const char* key) {
     const QJsonValue value = required(object, key);
     const double number = value.toDouble();
-    // Only whole numbers that fit a signed 64-bit integer.
-    if (!value.isDouble() || number != static_cast<double>(static_cast<std::int64_t>(number)) ||
-        number < -9.2e18 || number > 9.2e18) {
+    // Only whole numbers that fit a signed 64-bit integer; the range is checked before the
+    // conversion, which is undefined for a number outside it.
+    if (!value.isDouble() || !(number >= -9.2e18 && number <= 9.2e18) ||
+        number != static_cast<double>(static_cast<std::int64_t>(number))) {
         throw KeyedDecodingError(KeyedDecodingError::Code::TypeMismatch, QString::fromLatin1(key));
     }
     return value.toInteger();

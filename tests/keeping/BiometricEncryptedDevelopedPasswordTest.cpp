@@ -164,10 +164,14 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(KeyedDecodingError,
                                      (void)BiometricEncryptedDevelopedPassword::fromJson(lacking));
         }
-        QJsonObject wrongKind = json;
-        wrongKind.insert(QStringLiteral("scryptIterationCount"), QStringLiteral("12"));
-        QVERIFY_THROWS_EXCEPTION(KeyedDecodingError,
-                                 (void)BiometricEncryptedDevelopedPassword::fromJson(wrongKind));
+        // Numbers beyond 64 bits are refused before any conversion to an integer.
+        for (const QJsonValue& wrong :
+             {QJsonValue(QStringLiteral("12")), QJsonValue(1e300), QJsonValue(-9.3e18), QJsonValue(2.5)}) {
+            QJsonObject wrongKind = json;
+            wrongKind.insert(QStringLiteral("scryptIterationCount"), wrong);
+            QVERIFY_THROWS_EXCEPTION(KeyedDecodingError,
+                                     (void)BiometricEncryptedDevelopedPassword::fromJson(wrongKind));
+        }
     }
 
     void zeroIterationsGiveNothing() {
