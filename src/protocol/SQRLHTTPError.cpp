@@ -1,8 +1,34 @@
 #include "protocol/SQRLHTTPError.h"
 
+#include "shared/LocalizedTexts.h"
+
 namespace signet {
 
 namespace {
+
+const QString& textFor(SQRLHTTPError::SessionError::Kind kind) {
+    using Kind = SQRLHTTPError::SessionError::Kind;
+    switch (kind) {
+    case Kind::CertificateNotVerified:
+        return Texts::SiteCertificateNotVerified();
+    case Kind::SecureConnectionFailed:
+        return Texts::SecureConnectionFailed();
+    case Kind::Unreachable:
+        return Texts::SiteUnreachable();
+    case Kind::TimedOut:
+        return Texts::SiteTimedOut();
+    case Kind::Failed:
+        break;
+    }
+    return Texts::SiteConnectionFailed();
+}
+
+QString describe(const SQRLHTTPError::SessionError& error) {
+    const QString& ours = textFor(error.kind);
+    if (error.networkDescription.isEmpty())
+        return ours;
+    return ours + QStringLiteral(" (") + error.networkDescription + QLatin1Char(')');
+}
 
 const char* codeName(SQRLHTTPError::Code code) {
     switch (code) {
@@ -41,7 +67,7 @@ std::optional<QString> SQRLHTTPError::localizedDescription() const {
     switch (code_) {
     case Code::NoResponseCode:
         if (serverError_)
-            return serverError_->localizedDescription;
+            return describe(*serverError_);
         return std::nullopt;
     case Code::UnsupportedHTTPResponse:
         return QStringLiteral("HTTP Response Code: (%1) unsupported")

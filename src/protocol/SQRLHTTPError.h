@@ -12,10 +12,13 @@ class SQRLHTTPError : public std::runtime_error {
 public:
     enum class Code { NoResponseCode, UnsupportedHTTPResponse, NoResponseData };
 
-    // The failure the network layer reported.
+    // The failure the network layer reported, sorted by what a person can do about it.
     struct SessionError {
+        enum class Kind { CertificateNotVerified, SecureConnectionFailed, Unreachable, TimedOut, Failed };
+        Kind kind = Kind::Failed;
         int code = 0;
-        QString localizedDescription;
+        // The network layer's own text, shown after ours; empty when it has none.
+        QString networkDescription;
     };
     // The answer of a site whose status was not 200.
     struct HTTPResponse {
@@ -30,7 +33,8 @@ public:
     [[nodiscard]] Code code() const { return code_; }
     [[nodiscard]] const std::optional<SessionError>& serverError() const { return serverError_; }
     [[nodiscard]] const std::optional<HTTPResponse>& response() const { return response_; }
-    // NoResponseCode: the session error's own text (none without one); UnsupportedHTTPResponse:
+    // NoResponseCode: what went wrong and what to check, then the network layer's text in
+    // parentheses (none without a session error); UnsupportedHTTPResponse:
     // "HTTP Response Code: (<status>) unsupported"; NoResponseData: "Unhandled".
     [[nodiscard]] std::optional<QString> localizedDescription() const;
 

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QThread>
 #include <QTimer>
 
@@ -103,6 +104,8 @@ struct Exchange {
     SQRLTransportProtocol::Completion completion;
     bool done = false;
     bool timedOut = false;
+    // The TLS layer refused the site's certificate (a handshake can also fail for other reasons).
+    bool certificateRefused = false;
     // What arrived of a status-200 body so far; never more than one byte over the limit.
     QByteArray body;
 
@@ -117,9 +120,33 @@ struct Exchange {
     }
 };
 
-SQRLHTTPError::SessionError timeoutError() {
-    return SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::TimeoutError),
-                                       QStringLiteral("The request timed out.")};
+using SessionError = SQRLHTTPError::SessionError;
+
+// Our own timers end the exchange; the network layer has no text of its own for that.
+SessionError timeoutError() {
+    return SessionError{SessionError::Kind::TimedOut, static_cast<int>(QNetworkReply::TimeoutError), {}};
+}
+
+SessionError::Kind kindOf(QNetworkReply::NetworkError error, bool certificateRefused) {
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRefused ? SessionError::Kind::CertificateNotVerified
+                                  : SessionError::Kind::SecureConnectionFailed;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return SessionError::Kind::Unreachable;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return SessionError::Kind::TimedOut;
+    default:
+        return SessionError::Kind::Failed;
+    }
 }
 
 int statusOf(const QNetworkReply* reply) {
@@ -158,11 +185,12 @@ void handleReply(QNetworkReply* reply, Exchange& exchange) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (exchange.timedOut || isTransferError(error) || !status.isValid()) {
-        std::optional<SQRLHTTPError::SessionError> sessionError;
+        std::optional<SessionError> sessionError;
         if (exchange.timedOut)
             sessionError = timeoutError();
         else if (error != QNetworkReply::NoError)
-            sessionError = SQRLHTTPError::SessionError{static_cast<int>(error), reply->errorString()};
+            sessionError = SessionError{kindOf(error, exchange.certificateRefused), static_cast<int>(error),
+                                        reply->errorString()};
         exchange.finish(std::nullopt, std::make_exception_ptr(SQRLHTTPError::noResponseCode(sessionError)));
         return;
     }
@@ -242,6 +270,9 @@ void startRequest(const std::shared_ptr<SQRLHTTPTransport::Session>& session, QU
     QObject::connect(reply, &QNetworkReply::downloadProgress, idleTimer, progressed);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, idleTimer, progressed);
 
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [exchange](const QList<QSslError>& errors) {
+        exchange->certificateRefused = !errors.isEmpty();
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, exchange] { checkDeclaredLength(reply, *exchange); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
@@ -267,7 +298,8 @@ void SQRLHTTPTransport::post(const URLComponents& url, const QString& body, Comp
         if (completion)
             completion(std::nullopt,
                        std::make_exception_ptr(SQRLHTTPError::noResponseCode(
-                           SQRLHTTPError::SessionError{static_cast<int>(QNetworkReply::ProtocolUnknownError),
+                           SQRLHTTPError::SessionError{SQRLHTTPError::SessionError::Kind::Failed,
+                                                       static_cast<int>(QNetworkReply::ProtocolUnknownError),
                                                        QStringLiteral("The link has no https form.")})));
         return;
     }

@@ -53,6 +53,13 @@ const QString& BadIDAssociation();
 const QString& UsedFunctionNotSupportedByServer();
 const QString& HardError();
 
+// Transport failures, each followed by the network layer's own text.
+const QString& SiteCertificateNotVerified();
+const QString& SecureConnectionFailed();
+const QString& SiteUnreachable();
+const QString& SiteTimedOut();
+const QString& SiteConnectionFailed();
+
 // Application shell.
 const QString& Cancel();
 
@@ -104,6 +111,8 @@ const QString& StaleNut();
 // "When you tried to authenticate the website did not recognise you.  SQRL has sent the required information
 // and you can complete the signup back in the website"
 const QString& UnknownIdentityAtSite();
+// The site has signed the user in.
+const QString& LoginComplete();
 
 // Rescue-code reminder.
 const QString& RescueCodeNag();

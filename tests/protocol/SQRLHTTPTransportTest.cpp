@@ -2,6 +2,7 @@
 #include "identity/URLQuery.h"
 #include "platform/runtime/Logger.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "shared/LocalizedTexts.h"
 #include "support/ExceptionOf.h"
 #include "support/TestSQRLSite.h"
 
@@ -249,6 +250,12 @@ void SQRLHTTPTransportTest::certificateOfAnotherCAIsRefused() {
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->serverError());
+    QCOMPARE(error->serverError()->kind, SQRLHTTPError::SessionError::Kind::CertificateNotVerified);
+    // What a person can check first, the network layer's own words after it.
+    QCOMPARE(error->localizedDescription(), std::optional(Texts::SiteCertificateNotVerified() + " (" +
+                                                          error->serverError()->networkDescription + ")"));
+    QVERIFY(error->serverError()->networkDescription.contains("SSL handshake failed"));
+    QVERIFY(!Texts::SiteCertificateNotVerified().contains("SiteCertificateNotVerified"));
     QVERIFY(site.requests().empty());
 }
 
@@ -302,7 +309,11 @@ void SQRLHTTPTransportTest::refusedConnection() {
     const auto error = exceptionOf<SQRLHTTPError>(outcome.error);
     QVERIFY(error);
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
-    QVERIFY(error->localizedDescription());
+    QVERIFY(error->serverError());
+    QCOMPARE(error->serverError()->kind, SQRLHTTPError::SessionError::Kind::Unreachable);
+    QCOMPARE(error->localizedDescription(),
+             std::optional(Texts::SiteUnreachable() + " (" + error->serverError()->networkDescription + ")"));
+    QVERIFY(!Texts::SiteUnreachable().contains("SiteUnreachable"));
 }
 
 void SQRLHTTPTransportTest::timeouts_data() {
@@ -333,7 +344,9 @@ void SQRLHTTPTransportTest::timeouts() {
     QCOMPARE(error->code(), SQRLHTTPError::Code::NoResponseCode);
     QVERIFY(error->serverError());
     QCOMPARE(error->serverError()->code, int(QNetworkReply::TimeoutError));
-    QCOMPARE(error->localizedDescription(), std::optional(QStringLiteral("The request timed out.")));
+    // Our own timers ended it: no network text follows.
+    QCOMPARE(error->localizedDescription(), std::optional(Texts::SiteTimedOut()));
+    QVERIFY(!Texts::SiteTimedOut().contains("SiteTimedOut"));
     site.stop();
     QCOMPARE(outcome.calls.load(), 1);
 }
