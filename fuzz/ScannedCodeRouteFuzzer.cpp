@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!code.data && !link, "a code without bytes and without a link");
         break;
     case Kind::SignIn:
-        require(!identity && link && *link == *route.link, "the link of a code without an identity");
+        require(!identity && link && route.link == code.string, "the text of a code without an identity");
         break;
     case Kind::NoCode:
     case Kind::SeveralCodes:

@@ -6,7 +6,6 @@
 #include "app/NoNetworkViewController.h"
 #include "app/ShellServices.h"
 #include "app/SingleInstance.h"
-#include "platform/runtime/Logger.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
@@ -46,16 +45,7 @@ int main(int argc, char** argv) {
     signet::AppDelegate delegate;
     delegate.setPaymentObserver(signet::InAppPurchase::shared());
     delegate.attach(application);
-    QObject::connect(&instance, &signet::SingleInstance::linkReceived, &delegate,
-                     [&delegate](const QString& received) { delegate.openURL(received); });
-    QObject::connect(&instance, &signet::SingleInstance::raiseRequested, &delegate, [&delegate] {
-        if (signet::Window* window = delegate.window()) {
-            window->showNormal();
-            window->raise();
-            window->activateWindow();
-            signet::Logger("SingleInstance").info(QStringLiteral("Window raised for a later start"));
-        }
-    });
+    delegate.attach(instance);
     delegate.didFinishLaunching();
     // The start-up benchmark's end mark.
     if (qEnvironmentVariableIsSet("SIGNET_EXIT_AFTER_FIRST_PAINT"))

@@ -3,9 +3,11 @@
 #include "app/InitialVCChooser.h"
 #include "app/NoNetworkViewController.h"
 #include "app/SettingsDefaults.h"
+#include "app/SingleInstance.h"
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
 #include "platform/net/ReachabilityProvider.h"
+#include "platform/runtime/Logger.h"
 #include "protocol/AuthenticateModel.h"
 #include "protocol/SQRLWebserver.h"
 #include "protocol/TransactionStructure.h"
@@ -67,6 +69,18 @@ void AppDelegate::attach(QGuiApplication& application) {
     connect(&application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
+void AppDelegate::attach(SingleInstance& instance) {
+    connect(&instance, &SingleInstance::linkReceived, this, [this](const QString& link) { openURL(link); });
+    connect(&instance, &SingleInstance::raiseRequested, this, [this] {
+        if (!window_)
+            return;
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+        Logger("SingleInstance").info(QStringLiteral("Window raised for a later start"));
+    });
+}
+
 void AppDelegate::applicationStateChanged(Qt::ApplicationState state) {
     const Qt::ApplicationState previous = std::exchange(lastState_, state);
     const bool wasAway = previous == Qt::ApplicationHidden || previous == Qt::ApplicationSuspended;
@@ -121,7 +135,9 @@ bool AppDelegate::openURL(const QString& link, const std::optional<QString>& sou
         return root->transition(InitialVCChooser::initialViewController(false));
 
     endShownTransactions();
-    TransactionStructure transaction(*components, true);
+    // The text as received: the site signs in only a first request that names its link as it
+    // wrote it, capitals and escapes included.
+    TransactionStructure transaction(link, true);
     std::unique_ptr<ViewController> screen = InitialVCChooser::initialViewController(true);
     if (auto* signIn = dynamic_cast<SignInScreen*>(screen.get())) {
         auto model = AuthenticateModel::make(std::move(transaction), NotificationCenter::defaultCenter(),

@@ -17,6 +17,7 @@ namespace signet {
 
 class PaymentObserving;
 class Reachability;
+class SingleInstance;
 class Window;
 
 // The one object told of the application's life: it builds the window around the root container
@@ -47,6 +48,8 @@ public:
 
     // Follows QGuiApplication's state (active, inactive, hidden) and aboutToQuit.
     void attach(QGuiApplication& application);
+    // Later starts: a link they hand over is opened as received, and the window comes up.
+    void attach(SingleInstance& instance);
 
     bool didFinishLaunching();
     // The link entry, given the link's text as the desktop handed it over. Desktop links come with

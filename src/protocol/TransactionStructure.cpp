@@ -41,15 +41,10 @@ TransactionStructure::Errors::Errors(Code code)
     , code_(code) {}
 
 TransactionStructure::TransactionStructure(const QString& receivedLinkText, bool sameDevice)
-    : TransactionStructure(QUrl(receivedLinkText, QUrl::StrictMode), sameDevice) {
-    linkText = receivedLinkText;
-}
-
-TransactionStructure::TransactionStructure(const URLComponents& link, bool sameDevice)
     : totalArchivedIdenties(transaction_p::previousIdentityCount())
     , sameDevice(sameDevice)
-    , linkText(link.toString(QUrl::FullyEncoded)) {
-    nutPile.push_back(clusterFor(link));
+    , linkText(receivedLinkText) {
+    nutPile.push_back(clusterFor(QUrl(receivedLinkText, QUrl::StrictMode)));
 }
 
 std::optional<QString> TransactionStructure::firstServerText() const {

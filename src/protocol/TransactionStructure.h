@@ -55,12 +55,11 @@ struct TransactionStructure {
     // lower-cases the host and normalises escapes and so is not what the site issued.
     QString linkText;
 
-    // The first cluster is the link's; totalArchivedIdenties counts the previous identity keys of
-    // the shared client's default identity. The link entry and the scanner pass the text they
-    // received, already checked as a link.
+    // From the link's text as received (already checked as a link): there is no constructor from a
+    // parsed link, whose text is no longer the site's. The first cluster is the link's;
+    // totalArchivedIdenties counts the previous identity keys of the shared client's default
+    // identity.
     TransactionStructure(const QString& receivedLinkText, bool sameDevice);
-    // For a link known only parsed: its text is the parsed link's own.
-    TransactionStructure(const URLComponents& link, bool sameDevice);
 
     // Stages the reply and appends the cluster of the link its "qry" names. Throws Errors
     // (empty pile) or URLComponentsError (unusable "qry"); the reply stays staged either way.

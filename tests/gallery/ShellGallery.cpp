@@ -61,7 +61,7 @@ std::unique_ptr<ViewController> scene(const char* board, const char* name = null
 std::unique_ptr<ViewController> withLogin(std::unique_ptr<ViewController> screen) {
     if (auto* signIn = dynamic_cast<SignInScreen*>(screen.get())) {
         const QString link = QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef");
-        auto model = AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), true),
+        auto model = AuthenticateModel::make(TransactionStructure(link, true),
                                              NotificationCenter::defaultCenter(), signIn->modelDelegate());
         if (SQRLWebserver* server = model->SQRLWWW())
             server->stop();

@@ -34,7 +34,7 @@ const QString link =
 // A sign-in screen for a login that serves no browser: the gallery must not hold the port.
 std::unique_ptr<AuthenticateViewController> signInScreen() {
     auto screen = std::make_unique<AuthenticateViewController>();
-    auto model = AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), true),
+    auto model = AuthenticateModel::make(TransactionStructure(link, true),
                                          NotificationCenter::defaultCenter(), screen->modelDelegate());
     if (SQRLWebserver* server = model->SQRLWWW())
         server->stop();

@@ -116,7 +116,7 @@ void SQRLRequestTest::formBodyWithoutPreviousIdentity() {
     const FixtureIdentity fixture = FixtureIdentity::make(0);
     QVERIFY(testing::SignedLogin::install(fixture));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
-    const TransactionStructure transaction(link, false);
+    const TransactionStructure transaction(link.toString(), false);
     SQRLRequest request;
     request.sqrlURL = link;
     request.clientParameter.idk = FixtureIdentity::sitePublicKey(fixture.identityMasterKey, "example.com");
@@ -136,7 +136,7 @@ void SQRLRequestTest::neverUnsigned() {
     const FixtureIdentity fixture = FixtureIdentity::make(0);
     QVERIFY(testing::SignedLogin::install(fixture, false));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
-    const TransactionStructure transaction(link, false);
+    const TransactionStructure transaction(link.toString(), false);
     SQRLRequest request;
     request.sqrlURL = link;
     request.serverParameter.server = "x";
@@ -160,7 +160,7 @@ void SQRLRequestTest::missingPreviousKey() {
     const FixtureIdentity fixture = FixtureIdentity::make(2);
     QVERIFY(testing::SignedLogin::install(fixture));
     const QUrl link("sqrl://example.com/sqrl?nut=abc");
-    TransactionStructure transaction(link, false);
+    TransactionStructure transaction(link.toString(), false);
     transaction.totalArchivedIdenties = 3;
     transaction.archivedIdentity = 3;
     SQRLRequest request;
@@ -184,7 +184,7 @@ void SQRLRequestTest::ursOnlyWhereItBelongs() {
     for (int previous : {0, 2}) {
         const FixtureIdentity fixture = FixtureIdentity::make(previous);
         QVERIFY(testing::SignedLogin::install(fixture));
-        TransactionStructure transaction(link, false);
+        TransactionStructure transaction(link.toString(), false);
         transaction.lastResponse = reply;
         for (Cmd command : {Cmd::query, Cmd::ident}) {
             SQRLRequest request;
@@ -378,7 +378,7 @@ void SQRLRequestTest::stepFailsBeforePosting() {
     QCOMPARE(exceptionOf<TransactionStructure::Errors>(result.error).value().code(),
              TransactionStructure::Errors::Code::UnableToGetSQRLURL);
 
-    TransactionStructure noHost(QUrl("sqrl:?nut=abc"), true);
+    TransactionStructure noHost(QStringLiteral("sqrl:?nut=abc"), true);
     result = step(Cmd::query, noHost);
     QVERIFY(result.error);
 

@@ -126,7 +126,7 @@ void SecureStorageTest::noPreviousBlock() {
 
 void SecureStorageTest::clientValue() {
     const SecureStorage storage = storageWith(fixture_.developedPasswordHex());
-    TransactionStructure transaction(siteLink, true);
+    TransactionStructure transaction(siteLink.toString(), true);
     QCOMPARE(transaction.totalArchivedIdenties, 2);
     transaction.userRequestedMITMProtection = false;
     transaction.selectedButton = SQRLClientParameter::Btn::one;
@@ -167,7 +167,7 @@ void SecureStorageTest::clientValueSukVuk() {
     QFETCH(int, previousFlags);
     QFETCH(bool, sent);
     const SecureStorage storage = storageWith(fixture_.developedPasswordHex());
-    const TransactionStructure transaction(siteLink, false);
+    const TransactionStructure transaction(siteLink.toString(), false);
     const auto last =
         previousFlags < 0 ? std::nullopt : std::optional(replyWithFlags(quint64(previousFlags)));
     const SQRLClientParameter value = clientParameter(storage, siteLink, last, Cmd(command), transaction);
@@ -182,7 +182,7 @@ void SecureStorageTest::clientValueSukVuk() {
 
 void SecureStorageTest::clientValueWithoutKeys() {
     LogCapture capture;
-    const TransactionStructure transaction(siteLink, false);
+    const TransactionStructure transaction(siteLink.toString(), false);
     try {
         (void)clientParameter(SecureStorage{}, siteLink, std::nullopt, Cmd::query, transaction);
         QFAIL("built a client value without keys");

@@ -54,7 +54,7 @@ private Q_SLOTS:
 };
 
 void TransactionStructureTest::initialState() {
-    const TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    const TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), true);
     QCOMPARE(t.operationQueue,
              (std::vector{SQRLClientParameter::Cmd::query, SQRLClientParameter::Cmd::ident}));
     QCOMPARE(t.archivedIdentity, 1);
@@ -68,7 +68,7 @@ void TransactionStructureTest::initialState() {
     QVERIFY(!t.cps && !t.nagged);
     QCOMPARE(t.numAuths, 0);
     QVERIFY(t.userRequestedCPSProtection && t.userRequestedMITMProtection);
-    QVERIFY(!TransactionStructure(link("sqrl://example.com/sqrl?nut=abc"), false).sameDevice);
+    QVERIFY(!TransactionStructure(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), false).sameDevice);
 }
 
 void TransactionStructureTest::cancelAddress_data() {
@@ -83,12 +83,12 @@ void TransactionStructureTest::cancelAddress_data() {
 void TransactionStructureTest::cancelAddress() {
     QFETCH(QString, text);
     QFETCH(std::optional<QUrl>, cancel);
-    const TransactionStructure t(link(text), false);
+    const TransactionStructure t(text, false);
     QCOMPARE(t.nutPile[0].cancelURL, cancel);
 }
 
 void TransactionStructureTest::stashAppendsNextNut() {
-    TransactionStructure t(link("sqrl://example.com:8443/sqrl?nut=abc"), false);
+    TransactionStructure t(QStringLiteral("sqrl://example.com:8443/sqrl?nut=abc"), false);
     t.stash(reply("/cli.sqrl?nut=def"));
     QCOMPARE(t.nutPile.size(), std::size_t(2));
     const QUrl second = t.nutPile[1].sqrlURL;
@@ -105,7 +105,7 @@ void TransactionStructureTest::stashAppendsNextNut() {
 }
 
 void TransactionStructureTest::stashKeepsReplyStagedOnBadQry() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), false);
     QVERIFY_THROWS_EXCEPTION(URLComponentsError, t.stash(reply("/sqrl?nut=d ef")));
     QCOMPARE(t.nutPile.size(), std::size_t(1));
     QVERIFY(t.stagedResponse);
@@ -113,7 +113,7 @@ void TransactionStructureTest::stashKeepsReplyStagedOnBadQry() {
 }
 
 void TransactionStructureTest::stashOnEmptyPile() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), false);
     t.nutPile.clear();
     try {
         t.stash(reply("/sqrl?nut=def"));
@@ -128,7 +128,7 @@ void TransactionStructureTest::stashOnEmptyPile() {
 }
 
 void TransactionStructureTest::commitTwiceKeepsFirstReply() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), false);
     QCOMPARE(t.commitStagedResponse(), std::optional(link("sqrl://example.com/sqrl?nut=abc")));
     QVERIFY(!t.lastResponse);
     t.stash(reply("/sqrl?nut=def"));
@@ -139,7 +139,7 @@ void TransactionStructureTest::commitTwiceKeepsFirstReply() {
 }
 
 void TransactionStructureTest::attachBrowserRequestAndSuccessAddress() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc&can=https://e.com/old"), true);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc&can=https://e.com/old"), true);
     t.stash(reply("/sqrl?nut=def"));
     std::vector<std::optional<WebserverResponse>> answers;
     const QUrl request("http://localhost:25519/c3FybDovL2V4YW1wbGUuY29tL3Nxcmw_bnV0PWFiYw");
@@ -164,7 +164,7 @@ void TransactionStructureTest::attachBrowserRequestAndSuccessAddress() {
 }
 
 void TransactionStructureTest::attachUnknownNutChangesNothing() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), true);
     std::vector<std::optional<WebserverResponse>> answers;
     t.attach(link("sqrl://example.com/sqrl?nut=zzz"), recordingCompletion(answers),
              QUrl("http://localhost:25519/x"), std::nullopt, std::nullopt);
@@ -175,7 +175,7 @@ void TransactionStructureTest::attachUnknownNutChangesNothing() {
 }
 
 void TransactionStructureTest::cpsDoneURL() {
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), true);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), true);
     QVERIFY(!t.cpsDoneURL());
     std::vector<std::optional<WebserverResponse>> answers;
     t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/c3FybDovL2E"),
@@ -220,7 +220,7 @@ void TransactionStructureTest::clientOptions() {
     QFETCH(Options, options);
     const std::uint32_t flags = ReachabilityFlag::Reachable | (cellular ? ReachabilityFlag::IsWWAN : 0);
     transaction_p::setReachabilityProviderForTesting(std::make_shared<FakeReachabilityProvider>(flags));
-    TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), sameDevice);
+    TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), sameDevice);
     std::vector<std::optional<WebserverResponse>> answers;
     if (browserWaits)
         t.attach(std::nullopt, recordingCompletion(answers), QUrl("http://localhost:25519/x"), std::nullopt,
@@ -235,7 +235,7 @@ void TransactionStructureTest::clientOptionsWhenReachabilityFails() {
         std::make_shared<FakeReachabilityProvider>(ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
     provider->failReadings(5);
     transaction_p::setReachabilityProviderForTesting(provider);
-    const TransactionStructure t(link("sqrl://example.com/sqrl?nut=abc"), false);
+    const TransactionStructure t(QStringLiteral("sqrl://example.com/sqrl?nut=abc"), false);
     QCOMPARE(t.clientOptions(), Options{});
 }
 

@@ -174,7 +174,7 @@ void QRScannerViewController::importIdentity(const S4Identity& identity) {
               false);
 }
 
-void QRScannerViewController::startLogin(const QUrl& link) {
+void QRScannerViewController::startLogin(const QString& linkText) {
     std::unique_ptr<ViewController> screen = FirstScreenChooser::shared().initialViewController(true);
     RootContainer* root = rootContainerFor(view());
     if (!screen || !root)
@@ -186,7 +186,7 @@ void QRScannerViewController::startLogin(const QUrl& link) {
         root->transition(std::move(screen));
         return;
     }
-    auto model = AuthenticateModel::make(TransactionStructure(link, false),
+    auto model = AuthenticateModel::make(TransactionStructure(linkText, false),
                                          NotificationCenter::defaultCenter(), signIn->modelDelegate());
     const bool serving = model->SQRLWWW() && model->SQRLWWW()->isRunning();
     signIn->setModel(std::move(model));

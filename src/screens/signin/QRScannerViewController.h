@@ -44,7 +44,8 @@ private:
     void addTipJarButton();
     void layoutStackView();
     void importIdentity(const class S4Identity& identity);
-    void startLogin(const QUrl& link);
+    // From the code's text, checked as a link and passed on as decoded.
+    void startLogin(const QString& linkText);
     void pushScene(const QString& scene);
     // Shows screen in 3 s, unless this scanner is no longer the shown screen by then.
     void showLater(std::shared_ptr<std::unique_ptr<ViewController>> screen, bool unlessTransitionStarted);

@@ -21,7 +21,8 @@ ScannedCodeRoute ScannedCodeRoute::of(const std::vector<ScannedCode>& codes) {
     if (codes.size() > 1)
         return {Kind::SeveralCodes, std::nullopt, std::nullopt};
     const ScannedCode& code = codes.front();
-    std::optional<URLComponents> link = sqrlURLComponents(code.string.value_or(QString()));
+    const QString text = code.string.value_or(QString());
+    const bool link = sqrlURLComponents(text).has_value();
     if (code.data) {
         if (std::optional<S4Identity> identity = identityIn(*code.data)) {
             if (!identity->type1Record)
@@ -33,7 +34,8 @@ ScannedCodeRoute ScannedCodeRoute::of(const std::vector<ScannedCode>& codes) {
     }
     if (!link)
         return {Kind::InvalidLink, std::nullopt, std::nullopt};
-    return {Kind::SignIn, std::nullopt, std::move(link)};
+    // The text as the site wrote it: a parsed link lower-cases the host and rewrites escapes.
+    return {Kind::SignIn, std::nullopt, text};
 }
 
 } // namespace signet

@@ -32,7 +32,8 @@ struct ScannedCodeRoute {
 
     Kind kind = Kind::NoCode;
     std::optional<S4Identity> identity; // the identity to import
-    std::optional<URLComponents> link;  // the link to sign in with
+    // The link to sign in with: the code's text as decoded, which passed the link check.
+    std::optional<QString> link;
 
     [[nodiscard]] static ScannedCodeRoute of(const std::vector<ScannedCode>& codes);
 };

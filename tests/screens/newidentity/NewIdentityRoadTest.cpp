@@ -148,9 +148,9 @@ private:
         site.setScenario(TestSQRLSite::Scenario::NewUser);
         NotificationCenter center;
         auto watcher = std::make_shared<LoginWatcher>();
-        const auto components = sqrlURLComponents(site.issueLink());
-        QVERIFY(components);
-        auto model = AuthenticateModel::make(TransactionStructure(*components, false), center, watcher);
+        const QString link = site.issueLink();
+        QVERIFY(sqrlURLComponents(link));
+        auto model = AuthenticateModel::make(TransactionStructure(link, false), center, watcher);
 
         std::optional<bool> unlocked;
         auto check = Future<bool>::make([&](const Future<bool>::Resolver& resolver) {

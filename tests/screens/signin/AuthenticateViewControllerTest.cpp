@@ -188,7 +188,7 @@ void AuthenticateViewControllerTest::cleanup() {
 AuthenticateViewController* AuthenticateViewControllerTest::show(const QString& link, bool sameDevice) {
     auto screen = std::make_unique<AuthenticateViewController>();
     AuthenticateViewController* signIn = screen.get();
-    auto model = AuthenticateModel::make(TransactionStructure(*sqrlURLComponents(link), sameDevice),
+    auto model = AuthenticateModel::make(TransactionStructure(link, sameDevice),
                                          NotificationCenter::defaultCenter(), signIn->modelDelegate());
     signIn->setModel(std::move(model));
     host_ = std::make_unique<ScreenHost>(std::move(screen));

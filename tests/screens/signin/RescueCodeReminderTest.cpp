@@ -150,8 +150,7 @@ void RescueCodeReminderTest::reminderOnAppearance() {
 
     auto screen = std::make_unique<AuthenticateViewController>();
     AuthenticateViewController* signIn = screen.get();
-    TransactionStructure transaction(*sqrlURLComponents(QStringLiteral("sqrl://example.com/sqrl?nut=1")),
-                                     true);
+    TransactionStructure transaction(QStringLiteral("sqrl://example.com/sqrl?nut=1"), true);
     transaction.numAuths = numAuths;
     signIn->setModel(
         AuthenticateModel::make(transaction, NotificationCenter::defaultCenter(), signIn->modelDelegate()));
