@@ -167,8 +167,20 @@ void ZyProgressView::handlePercentageNotifications(const Notification& notificat
         }
         updateProgress();
     }
-    if (const std::optional<QString>& text = report->second)
+    if (const std::optional<QString>& text = report->second) {
         setActionLabelText(*text);
+        // Shown at once: most posters send texts alone, and a text kept for the next fraction
+        // would leave the ring naming a step long finished.
+        asyncOnMain(this, [this] { showActionText(); });
+    }
+}
+
+void ZyProgressView::showActionText() {
+    actionLabel_->setText(ActionLabelText());
+    if (layers_) {
+        placeLabels();
+        update();
+    }
 }
 
 void ZyProgressView::updateProgress() {

@@ -20,7 +20,8 @@ namespace signet {
 // A ring that fills clockwise from the top, a disc behind it that pulses while work is under way,
 // a large percentage and a status text. It follows the process-wide "precentProgressIndicator"
 // notification: each report carries the fraction of the poster's current task and/or a status
-// text, and the view adds the fractions of successive tasks up to totalTasks.
+// text, and the view adds the fractions of successive tasks up to totalTasks. A status text shows
+// as soon as it arrives.
 //
 // Reports arrive on the posting thread: the counters are guarded there, and every label, ring and
 // animation change is queued to the main thread with the view as context, so a poster never
@@ -101,6 +102,7 @@ private:
     void subscribeToProgress();
     void updateProgress();
     void updateLabels(float fraction);
+    void showActionText();
     void layoutSubviews();
     void setupCircleLayers();
     void setupPercentageLabel();

@@ -1,13 +1,35 @@
 // The real signet program, started as the desktop starts it: a first start that stays, later
 // starts that hand it a link or raise its window and exit. Runs in the test's keyring session with
 // its own home, runtime folder and preferences.
+//
+// For a login typed in its window the first instance is this process, wired as the program wires
+// itself (the delegate following the single-instance socket), so that its window takes the test's
+// keys and its transport trusts the test site; the link still comes from a later start of the
+// real program.
 
+#include "app/AppDelegate.h"
+#include "app/NoNetworkViewController.h"
+#include "app/ShellServices.h"
 #include "app/SingleInstance.h"
 #include "keeping/Client.h"
+#include "platform/net/FakeReachabilityProvider.h"
+#include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Resolver.h"
+#include "protocol/AuthenticateModel.h"
 #include "protocol/CompositionRoot.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
+#include "screens/ScreenScenes.h"
+#include "screens/ScreenServices.h"
+#include "screens/signin/AuthenticateViewController.h"
+#include "screens/signin/SignInFixture.h"
+#include "shared/LocalizedTexts.h"
+#include "shared/Reachability.h"
 #include "support/FixtureIdentity.h"
+#include "support/TestServices.h"
+#include "support/TestSQRLSite.h"
+#include "uikit/Button.h"
+#include "widgets/ZyProgressView.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,15 +41,19 @@
 #include <memory>
 #include <poll.h>
 #include <pwd.h>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,12 +63,16 @@
 #include <unistd.h>
 
 using namespace signet;
+using testing::FixtureIdentity;
+using testing::TestSQRLSite;
 
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
 const QString firstLink = QStringLiteral("sqrl://example.com/cli.sqrl?nut=first-start-nut");
 const QString secondLink = QStringLiteral("sqrl://example.com/cli.sqrl?nut=handed-over-nut");
+
+const QString password = QStringLiteral("correct horse battery staple");
 
 bool portIsFree() {
     QTcpServer probe;
@@ -138,6 +168,23 @@ int handOverSocketCount(qint64 pid) {
     return count;
 }
 
+AuthenticateViewController* shownSignIn(const AppDelegate& app) {
+    auto* root = qobject_cast<ZyRootViewController*>(app.window()->rootViewController());
+    if (!root || !root->current() || root->current()->viewControllers().empty())
+        return nullptr;
+    return qobject_cast<AuthenticateViewController*>(root->current()->viewControllers().front());
+}
+
+// The person types the password into its field and presses the sign-in button.
+void typePasswordAndSignIn(AuthenticateViewController& screen) {
+    auto* field = screen.view()->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"));
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible() && field->isEnabled());
+    field->setFocus();
+    QTest::keyClicks(field, password);
+    QTest::mouseClick(screen.view()->findChild<Button*>(QStringLiteral("passwordButton")), Qt::LeftButton);
+}
+
 } // namespace
 
 class SignetProcessTest : public QObject {
@@ -150,6 +197,7 @@ private Q_SLOTS:
     void crashedRunLeavesNoObstacle();
     void withoutRuntimeFolder();
     void unfinishedHandOversAreBounded();
+    void handedOverLinkSignsIn();
 
 private:
     // A second start with these arguments: whether it ended with the given code without becoming
@@ -162,10 +210,17 @@ private:
 
     QTemporaryDir dir_;
     QProcessEnvironment environment_;
+    FixtureIdentity fixture_ = FixtureIdentity::make();
 };
 
 void SignetProcessTest::initTestCase() {
     registerServices(Resolver::mainContainer());
+    registerScreenServices(Resolver::mainContainer());
+    registerShellServices(Resolver::mainContainer());
+    registerShellScenes();
+    registerScreenScenes();
+    testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
+    SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     QVERIFY2(QFileInfo(QStringLiteral(SIGNET_BINARY)).isExecutable(), SIGNET_BINARY);
     QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run it in scripts/keyring-session");
     QVERIFY(dir_.isValid());
@@ -188,8 +243,8 @@ void SignetProcessTest::initTestCase() {
     environment_.remove(QStringLiteral("SIGNET_EXIT_AFTER_FIRST_PAINT"));
 
     // An identity in the keyring, so a link becomes a login that takes the loopback port.
-    QVERIFY(Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
-        return storage.setIdentities({testing::FixtureIdentity::make().identity()});
+    QVERIFY(Client::shared().modifyInsecureStorage([this](InsecureStorage& storage) {
+        return storage.setIdentities({testing::passwordIdentity(fixture_, password)});
     }));
 }
 
@@ -424,5 +479,62 @@ void SignetProcessTest::unfinishedHandOversAreBounded() {
                               kStartTimeoutMs);
 }
 
-QTEST_GUILESS_MAIN(SignetProcessTest)
+void SignetProcessTest::handedOverLinkSignsIn() {
+    TestSQRLSite site;
+    QVERIFY(site.start());
+    site.setScenario(TestSQRLSite::Scenario::NewUser);
+    testing::LaterLaunchDefaults defaults;
+    AppDelegate app([] { return Reachability::create(std::make_shared<FakeReachabilityProvider>(0x2)); });
+    SingleInstance instance(socketPath());
+    QVERIFY(instance.listen());
+    app.attach(instance);
+    app.didFinishLaunching();
+    app.applicationDidBecomeActive();
+
+    // A host with capitals: the site signs in only a first request that names its link as written.
+    // First the site makes the account, then it knows the identity.
+    const QString idk =
+        FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("localhost"));
+    for (const QString& status : {Texts::UnknownIdentityAtSite(), Texts::LoginComplete()}) {
+        site.clearRequests();
+        const QString link = site.issueLink(QStringLiteral("/sqrl"), {}, QStringLiteral("LocalHost"));
+        // This process answers the hand-over, so its events run while the later start waits.
+        Signet later(environment_, {link});
+        QTRY_VERIFY_WITH_TIMEOUT(later.process().state() == QProcess::NotRunning, kStartTimeoutMs);
+        QCOMPARE(later.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.process().exitCode(), 0);
+        QVERIFY(!later.log().contains(QStringLiteral("Choosing which VC to Open")));
+        // The login of this link, by its nut.
+        const QString nut = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("nut"));
+        AuthenticateViewController* signIn = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = shownSignIn(app)) && signIn->model() &&
+                                     QUrlQuery(signIn->model()->transactionStruct().nutPile.front().sqrlURL)
+                                             .queryItemValue(QStringLiteral("nut")) == nut,
+                                 kStartTimeoutMs);
+        typePasswordAndSignIn(*signIn);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->model()->state().kind() == TransactionState::Kind::Complete ||
+                                     signIn->model()->state().kind() == TransactionState::Kind::Error,
+                                 30000);
+        QTRY_COMPARE(signIn->statusText(), status);
+        QVERIFY(site.account(idk));
+        const auto requests = site.requests();
+        QCOMPARE(requests.size(), std::size_t(2));
+        QCOMPARE(requests.front().serverText, link.toUtf8());
+        for (const auto& request : requests) {
+            QVERIFY(request.serverMatches && request.ids == TestSQRLSite::Check::Valid);
+            QVERIFY(request.tif && (*request.tif & 0x0C0) == 0);
+        }
+        // The screen says so: a full ring, the status, and the way back.
+        auto* ring = signIn->view()->findChild<ZyProgressView*>(QStringLiteral("progressIndicator"));
+        QTRY_COMPARE(ring->percentageLabel()->text(), QStringLiteral("100%"));
+        auto* done = signIn->view()->findChild<Button*>(QStringLiteral("statusMessageButton1"));
+        QVERIFY(done->isVisible());
+        QCOMPARE(done->title(ControlState::Normal), Texts::Done());
+    }
+}
+
+QTEST_MAIN(SignetProcessTest)
 #include "SignetProcessTest.moc"

@@ -10,19 +10,25 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
+#include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SelfDismissingNagViewController.h"
+#include "screens/signin/SignInFixture.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestServices.h"
+#include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
 #include "uikit/SceneRegistry.h"
 #include "widgets/ZyProgressView.h"
 
+#include <functional>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace signet;
 
@@ -30,11 +36,12 @@ namespace {
 
 const QString link =
     QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef&can=aHR0cHM6Ly93d3cuZ3JjLmNvbS8");
+const QString password = QStringLiteral("secret");
 
 // A sign-in screen for a login that serves no browser: the gallery must not hold the port.
-std::unique_ptr<AuthenticateViewController> signInScreen() {
+std::unique_ptr<AuthenticateViewController> signInScreen(const QString& text = link) {
     auto screen = std::make_unique<AuthenticateViewController>();
-    auto model = AuthenticateModel::make(TransactionStructure(link, true),
+    auto model = AuthenticateModel::make(TransactionStructure(text, true),
                                          NotificationCenter::defaultCenter(), screen->modelDelegate());
     if (SQRLWebserver* server = model->SQRLWWW())
         server->stop();
@@ -42,8 +49,8 @@ std::unique_ptr<AuthenticateViewController> signInScreen() {
     return screen;
 }
 
-AuthenticateViewController& showSignIn(Gallery& gallery) {
-    auto screen = signInScreen();
+AuthenticateViewController& showSignIn(Gallery& gallery, const QString& text = link) {
+    auto screen = signInScreen(text);
     AuthenticateViewController& shown = *screen;
     gallery.window(std::make_unique<ZyRootViewController>(std::move(screen)));
     pump(100);
@@ -76,6 +83,64 @@ void renderPasswordCheckUnderWay(Gallery& gallery, const testing::FixtureIdentit
         pump(50);
     if (!Client::shared().save(fixture.identity()))
         gallery.fail(QStringLiteral("the fixture identity was not kept"));
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        pump(20);
+    return done();
+}
+
+// A whole login against the test site, the password typed and the button pressed; the window as
+// the login left it.
+QImage loginEnd(Gallery& gallery, testing::TestSQRLSite& site, const QString& name) {
+    AuthenticateViewController& screen = showSignIn(gallery, site.issueLink());
+    screen.view()->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"))->setText(password);
+    screen.view()->findChild<Button*>(QStringLiteral("passwordButton"))->click();
+    const auto ended = [&screen] {
+        const auto kind = screen.model()->state().kind();
+        return kind == TransactionState::Kind::Complete || kind == TransactionState::Kind::Error;
+    };
+    if (!pumpUntil(ended, 30000))
+        gallery.fail(name + QStringLiteral(": the login did not end"));
+    pump(700);
+    gallery.save(name);
+    return QImage(gallery.out().filePath(name + QStringLiteral(".png")));
+}
+
+// The three ends of a login: completed, completed at a site that did not know the identity, and
+// an error (a site whose certificate is not trusted).
+void renderLoginEnds(Gallery& gallery, const testing::FixtureIdentity& fixture) {
+    using testing::TestSQRLSite;
+    SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
+    if (!Client::shared().save(testing::passwordIdentity(fixture, password)))
+        gallery.fail(QStringLiteral("the password identity was not kept"));
+    TestSQRLSite site;
+    TestSQRLSite untrusted(TestSQRLSite::Certificate::OtherCA);
+    if (!site.start() || !untrusted.start())
+        return gallery.fail(QStringLiteral("the test site did not start"));
+    site.setScenario(TestSQRLSite::Scenario::ReturningUser);
+
+    const QImage unknown =
+        loginEnd(gallery, site, QStringLiteral("signin-08-completed-identity-new-to-site"));
+    const QImage completed = loginEnd(gallery, site, QStringLiteral("signin-09-completed"));
+    const QImage failed = loginEnd(gallery, untrusted, QStringLiteral("signin-10-error-certificate"));
+
+    const int gap = 16;
+    QImage sideBySide(completed.width() * 3 + gap * 2, completed.height(), QImage::Format_RGB32);
+    sideBySide.fill(Qt::white);
+    QPainter painter(&sideBySide);
+    int x = 0;
+    for (const QImage& end : {completed, unknown, failed}) {
+        painter.drawImage(x, 0, end);
+        x += end.width() + gap;
+    }
+    painter.end();
+    const QString path = gallery.out().filePath(QStringLiteral("signin-11-login-ends-side-by-side.png"));
+    if (!sideBySide.save(path))
+        gallery.fail(QStringLiteral("could not write ") + path);
 }
 
 void renderSignInScreens(Gallery& gallery) {
@@ -137,6 +202,8 @@ void renderSignInScreens(Gallery& gallery) {
     root->present(std::move(nag), false);
     pump(2500);
     gallery.save(QStringLiteral("signin-07-rescue-code-reminder"));
+
+    renderLoginEnds(gallery, fixture);
 
     (void)Client::shared().modifyInsecureStorage([](InsecureStorage& storage) {
         return storage.setBiometricEncryptedDevelopedPassword(std::nullopt) && storage.setIdentities({});

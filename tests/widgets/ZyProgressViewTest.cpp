@@ -94,12 +94,11 @@ void ZyProgressViewTest::textOnlyReportLeavesTheRing() {
     QTRY_COMPARE(view->percentageLabel()->text(), QStringLiteral("50%"));
     report(std::nullopt, QStringLiteral("Network Request"));
     QCOMPARE(view->ActionLabelText(), QStringLiteral("Network Request"));
+    // The status shows at once, with no fraction to follow it.
+    QTRY_COMPARE(view->actionLabel()->text(), QStringLiteral("Network Request"));
     QCOMPARE(view->progress(), 0.5f);
     QCOMPARE(view->ringStrokeEnd(), 0.5);
     QCOMPARE(view->percentageLabel()->text(), QStringLiteral("50%"));
-    // The status shows at the next update.
-    view->setProgress(0.5f);
-    QTRY_COMPARE(view->actionLabel()->text(), QStringLiteral("Network Request"));
 }
 
 void ZyProgressViewTest::reportsOfAnotherKindAreIgnored() {

@@ -198,6 +198,7 @@ void AuthenticateViewController::buildScene() {
     // One switch a row, its label beside it, as a settings list reads; side by side the two
     // labels would wrap in a narrow window.
     auto* switches = named(new StackView, "switchStackView");
+    switchStackView_ = switches;
     switches->setAxis(StackAxis::Vertical);
     switches->setSpacing(8);
     switches->setLayoutMargins({0, 0, 0, 0});
@@ -349,6 +350,10 @@ void AuthenticateViewController::updateViewFromModel() {
 void AuthenticateViewController::render() {
     if (!model_)
         return;
+    if (model_->state().kind() == Kind::Complete) {
+        renderCompletion();
+        return;
+    }
     renderCredentials();
     renderSwitches();
     asyncOnMain(this, [this] {
@@ -418,11 +423,32 @@ void AuthenticateViewController::renderDomain() {
     afterAuthDomainLabel_->setText(model_->afterAuthDomainLabel.value_or(QString()));
 }
 
+// The site has signed the user in: the ring ends full under the completed state's text, and the
+// status says so above the way back to the scanner. Nothing is left to unlock, switch or cancel.
+void AuthenticateViewController::renderCompletion() {
+    const int tasks = std::max(1, progressIndicator_->totalTasks());
+    progressIndicator_->setTotalTasks(tasks);
+    progressIndicator_->setProgress(static_cast<float>(tasks));
+    authButtonStackview_->hide();
+    switchStackView_->hide();
+    cancelButton_->hide();
+    authDomainStackview_->show();
+    progressStackview_->show();
+    // A site that did not know the identity keeps its notice: it says where the signup goes on.
+    if (!siteDidNotKnowIdentity_)
+        setStatusText(Texts::LoginComplete());
+    statusMessageButton1_->setTitle(Texts::Done());
+    statusMessageButton1_->show();
+    statusMessageStackView_->show();
+    renderDomain();
+}
+
 void AuthenticateViewController::showStatusView() {
     // Set rather than flipped, so a second report during the same login keeps the status shown.
     authButtonStackview_->show();
     authDomainStackview_->hide();
     progressStackview_->hide();
+    statusMessageButton1_->show();
     statusMessageStackView_->show();
 }
 
@@ -639,9 +665,11 @@ void AuthenticateViewController::showStaleNut() {
 }
 
 void AuthenticateViewController::showNotAssociated() {
-    // The login goes on; the notice is shown beside the ring.
+    // The login goes on; the notice is shown beside the ring, with no button, as nothing failed.
     asyncOnMain(this, [this] {
+        siteDidNotKnowIdentity_ = true;
         setStatusText(Texts::UnknownIdentityAtSite());
+        statusMessageButton1_->hide();
         statusMessageStackView_->show();
     });
 }

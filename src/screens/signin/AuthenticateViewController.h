@@ -26,7 +26,9 @@ class ZySQRLBaseUILabel;
 // main thread.
 //
 // The four stacks: the credential stack (buttons and the password stack), the domain stack, the
-// ring's stack and the status stack (hidden until an error or a notice).
+// ring's stack and the status stack (hidden until an error, a notice or the completion). A
+// completed login shows the domain, the full ring and the status with "Done", which leads back to
+// the scanner.
 class AuthenticateViewController : public ViewController,
                                    public AuthenticateModelDelegateProtocol,
                                    public SignInScreen {
@@ -84,6 +86,7 @@ private:
     void renderCredentials();
     void renderSwitches();
     void renderDomain();
+    void renderCompletion();
     void showStatusView();
     void setStatusText(const QString& text);
     void passwordCheckFinished(bool unlocked);
@@ -114,6 +117,8 @@ private:
     // user is asked for the credential again.
     bool focusCredentialOnRender_ = false;
     QString statusText_;
+    // The site answered that it knew none of the user's identities; the login went on.
+    bool siteDidNotKnowIdentity_ = false;
 
     QPointer<ZyProgressView> progressIndicator_;
     QPointer<ZySQRLBaseUIButton> passwordButton_;
@@ -138,6 +143,7 @@ private:
     QPointer<Switch> cpsSwitch_;
     QPointer<ZySQRLBaseUILabel> mitmLabel_;
     QPointer<Switch> mitmSwitch_;
+    QPointer<StackView> switchStackView_;
 };
 
 } // namespace signet

@@ -19,6 +19,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "shared/LocalizedTexts.h"
 #include "support/Legibility.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void statusTexts_data();
     void statusTexts();
     void directStatusTexts();
+    void completionSaysSo_data();
+    void completionSaysSo();
     void completionHandsTheAddressToTheBrowser();
     void cancelEndsTheLogin();
     void disappearingEmptiesTheFields();
@@ -141,7 +144,8 @@ private Q_SLOTS:
 private:
     // The sign-in screen for a new login of link, shown by the root container.
     AuthenticateViewController* show(const QString& link, bool sameDevice = true);
-    void installPasswordIdentity(int iterations = 1);
+    // Saved as the default identity; known to the site unless told otherwise.
+    void installPasswordIdentity(int iterations = 1, bool knownToSite = true);
     // A biometric record for the fixture's developed password, as a password unlock leaves it.
     void keepBiometricRecord();
     std::vector<TestSQRLSite::RecordedRequest> requestsFor(const QString& command) const;
@@ -197,10 +201,12 @@ AuthenticateViewController* AuthenticateViewControllerTest::show(const QString& 
     return signIn;
 }
 
-void AuthenticateViewControllerTest::installPasswordIdentity(int iterations) {
+void AuthenticateViewControllerTest::installPasswordIdentity(int iterations, bool knownToSite) {
     const S4Identity identity = passwordIdentity(fixture_, password, iterations);
     QVERIFY(identity.type1Record);
     QVERIFY(Client::shared().save(identity));
+    if (!knownToSite)
+        return;
     const auto [suk, vuk] = FixtureIdentity::serverUnlockKeys(fixture_.identityLockKey);
     site_->addAccount(FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("127.0.0.1")),
                       {suk, vuk});
@@ -572,6 +578,47 @@ void AuthenticateViewControllerTest::directStatusTexts() {
         screen.statusText(),
         QStringLiteral("When you tried to authenticate the website did not recognise you.  SQRL has sent "
                        "the required information and you can complete the signup back in the website"));
+}
+
+void AuthenticateViewControllerTest::completionSaysSo_data() {
+    QTest::addColumn<bool>("knownToSite");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("returning identity") << true << Texts::LoginComplete();
+    QTest::newRow("identity new to the site") << false << Texts::UnknownIdentityAtSite();
+}
+
+// No browser waits: the screen stays, and shows that the site signed the user in.
+void AuthenticateViewControllerTest::completionSaysSo() {
+    QFETCH(bool, knownToSite);
+    QFETCH(QString, status);
+    installPasswordIdentity(1, knownToSite);
+    site_->setScenario(Scenario::ReturningUser);
+    AuthenticateViewController& screen = *show(site_->issueLink());
+    find<QLineEdit>(screen, "passwordEntryField")->setText(password);
+    QTest::mouseClick(find<Button>(screen, "passwordButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.model()->state().kind(), Kind::Complete, 30000);
+
+    auto* ring = find<ZyProgressView>(screen, "progressIndicator");
+    QTRY_COMPARE(ring->percentageLabel()->text(), QStringLiteral("100%"));
+    QTRY_COMPARE(ring->actionLabel()->text(), Texts::Complete());
+    QCOMPARE(ring->ringStrokeEnd(), 1.0);
+    QTRY_COMPARE(screen.statusText(), status);
+    QVERIFY(!Texts::LoginComplete().contains(QStringLiteral("LoginComplete")));
+    for (const char* name :
+         {"authDomainStackview", "progressStackview", "statusMessageStackView", "statusMessageButton1"})
+        QVERIFY2(shown(screen, name), name);
+    // Nothing is left to unlock, switch or cancel; "Done" is the way back.
+    for (const char* name : {"authButtonStackview", "switchStackView", "cancelButton"})
+        QVERIFY2(!shown(screen, name), name);
+    QCOMPARE(title(screen, "statusMessageButton1"), Texts::Done());
+    // A later rendering keeps it so.
+    screen.updateViewFromModel();
+    QCoreApplication::processEvents();
+    QVERIFY(!shown(screen, "authButtonStackview"));
+    QCOMPARE(host_->shown(), &screen);
+
+    QTest::mouseClick(find<Button>(screen, "statusMessageButton1"), Qt::LeftButton);
+    QVERIFY(host_->shownAs<QRScannerViewController>());
 }
 
 void AuthenticateViewControllerTest::completionHandsTheAddressToTheBrowser() {

@@ -20,13 +20,16 @@
 #include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
+#include "shared/LocalizedTexts.h"
 #include "shared/Reachability.h"
 #include "support/MainQueue.h"
 #include "support/SitePages.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "uikit/Button.h"
+#include "widgets/ZyProgressView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -163,7 +166,8 @@ void SignInWindowTest::linkEntryLandsTheBrowserOnTheSuccessPage() {
 }
 
 void SignInWindowTest::scannedCodeSignsIn() {
-    const QString link = site_->issueLink();
+    // The code as the site wrote it, capitals in the host: the first request must name it so.
+    const QString link = site_->issueLink(QStringLiteral("/sqrl"), {}, QStringLiteral("LocalHost"));
     const auto symbol = ocelot::testing::byteModeSymbol(link.toUtf8(), 3, QR_ECLEVEL_M);
     QVERIFY(symbol);
     auto camera = std::make_shared<ocelot::testing::FakeCamera>();
@@ -181,14 +185,29 @@ void SignInWindowTest::scannedCodeSignsIn() {
     auto* signIn = qobject_cast<AuthenticateViewController*>(shownScreen(*app));
     QVERIFY(!signIn->model()->transactionStruct().sameDevice);
     typePasswordAndSignIn(*signIn);
-    QTRY_COMPARE_WITH_TIMEOUT(signIn->model()->state().kind(), Kind::Complete, 60000);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(signIn->model()->state().kind() == Kind::Complete ||
+                                 signIn->model()->state().kind() == Kind::Error,
+                             60000);
+    QCOMPARE(signIn->model()->state().kind(), Kind::Complete);
 
     // The site knows the identity now; no browser of this computer was involved.
     const QString idk =
-        FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("127.0.0.1"));
+        FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("localhost"));
     QVERIFY(site_->account(idk).has_value());
+    QCOMPARE(site_->requests().front().serverText, link.toUtf8());
     QVERIFY(opener_->opened().empty());
+    // The screen stays and says so: the site did not know the identity, and nothing failed.
     QCOMPARE(shownScreen(*app), signIn);
+    QTRY_COMPARE(signIn->statusText(), Texts::UnknownIdentityAtSite());
+    auto* done = find<Button>(*signIn, "statusMessageButton1");
+    QTRY_VERIFY(done->isVisible());
+    QCOMPARE(done->title(ControlState::Normal), Texts::Done());
+    QTRY_COMPARE(find<ZyProgressView>(*signIn, "progressIndicator")->percentageLabel()->text(),
+                 QStringLiteral("100%"));
+    QTest::mouseClick(done, Qt::LeftButton);
+    QVERIFY(qobject_cast<QRScannerViewController*>(shownScreen(*app)));
 }
 
 QTEST_MAIN(SignInWindowTest)
