@@ -2,7 +2,7 @@
 // starts that hand it a link or raise its window and exit. Runs in the test's keyring session with
 // its own home, runtime folder and preferences.
 //
-// For a login typed in its window the first instance is this process, wired as the program wires
+// For a login typed at the keyboard the first instance is this process, wired as the program wires
 // itself (the delegate following the single-instance socket), so that its window takes the test's
 // keys and its transport trusts the test site; the link still comes from a later start of the
 // real program.
@@ -22,6 +22,7 @@
 #include "screens/ScreenScenes.h"
 #include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
+#include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SignInFixture.h"
 #include "shared/LocalizedTexts.h"
 #include "shared/Reachability.h"
@@ -46,7 +47,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
@@ -168,21 +168,22 @@ int handOverSocketCount(qint64 pid) {
     return count;
 }
 
-AuthenticateViewController* shownSignIn(const AppDelegate& app) {
+template <typename Screen> Screen* shownAs(const AppDelegate& app) {
     auto* root = qobject_cast<ZyRootViewController*>(app.window()->rootViewController());
     if (!root || !root->current() || root->current()->viewControllers().empty())
         return nullptr;
-    return qobject_cast<AuthenticateViewController*>(root->current()->viewControllers().front());
+    return qobject_cast<Screen*>(root->current()->viewControllers().front());
 }
 
-// The person types the password into its field and presses the sign-in button.
-void typePasswordAndSignIn(AuthenticateViewController& screen) {
-    auto* field = screen.view()->findChild<QLineEdit*>(QStringLiteral("passwordEntryField"));
-    QVERIFY(field);
-    QTRY_VERIFY(field->isVisible() && field->isEnabled());
-    field->setFocus();
-    QTest::keyClicks(field, password);
-    QTest::mouseClick(screen.view()->findChild<Button*>(QStringLiteral("passwordButton")), Qt::LeftButton);
+// With the keyboard alone: the sign-in screen comes up with the focus on the password field; the
+// person types into whatever holds the focus and presses Return.
+void typePasswordAndReturn() {
+    QWidget* focused = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((focused = QApplication::focusWidget()) &&
+                                 focused->objectName() == QStringLiteral("passwordEntryField"),
+                             kStartTimeoutMs);
+    QTest::keyClicks(focused, password);
+    QTest::keyClick(focused, Qt::Key_Return);
 }
 
 } // namespace
@@ -197,7 +198,7 @@ private Q_SLOTS:
     void crashedRunLeavesNoObstacle();
     void withoutRuntimeFolder();
     void unfinishedHandOversAreBounded();
-    void handedOverLinkSignsIn();
+    void handedOverLinkSignsInFromTheKeyboard();
 
 private:
     // A second start with these arguments: whether it ended with the given code without becoming
@@ -479,7 +480,7 @@ void SignetProcessTest::unfinishedHandOversAreBounded() {
                               kStartTimeoutMs);
 }
 
-void SignetProcessTest::handedOverLinkSignsIn() {
+void SignetProcessTest::handedOverLinkSignsInFromTheKeyboard() {
     TestSQRLSite site;
     QVERIFY(site.start());
     site.setScenario(TestSQRLSite::Scenario::NewUser);
@@ -507,11 +508,11 @@ void SignetProcessTest::handedOverLinkSignsIn() {
         // The login of this link, by its nut.
         const QString nut = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("nut"));
         AuthenticateViewController* signIn = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((signIn = shownSignIn(app)) && signIn->model() &&
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = shownAs<AuthenticateViewController>(app)) && signIn->model() &&
                                      QUrlQuery(signIn->model()->transactionStruct().nutPile.front().sqrlURL)
                                              .queryItemValue(QStringLiteral("nut")) == nut,
                                  kStartTimeoutMs);
-        typePasswordAndSignIn(*signIn);
+        typePasswordAndReturn();
         if (QTest::currentTestFailed())
             return;
 
@@ -534,6 +535,11 @@ void SignetProcessTest::handedOverLinkSignsIn() {
         QVERIFY(done->isVisible());
         QCOMPARE(done->title(ControlState::Normal), Texts::Done());
     }
+    // The focus waits on Done: Return leads back to the scanner.
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                QApplication::focusWidget()->objectName() == QStringLiteral("statusMessageButton1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(shownAs<QRScannerViewController>(app));
 }
 
 QTEST_MAIN(SignetProcessTest)

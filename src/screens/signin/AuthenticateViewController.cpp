@@ -441,6 +441,9 @@ void AuthenticateViewController::renderCompletion() {
     statusMessageButton1_->show();
     statusMessageStackView_->show();
     renderDomain();
+    // Once, from the ring where it rested during the work: Return or Space then leads back.
+    if (!std::exchange(completionShown_, true))
+        statusMessageButton1_->setFocus(Qt::OtherFocusReason);
 }
 
 void AuthenticateViewController::showStatusView() {

@@ -119,6 +119,7 @@ private:
     QString statusText_;
     // The site answered that it knew none of the user's identities; the login went on.
     bool siteDidNotKnowIdentity_ = false;
+    bool completionShown_ = false;
 
     QPointer<ZyProgressView> progressIndicator_;
     QPointer<ZySQRLBaseUIButton> passwordButton_;

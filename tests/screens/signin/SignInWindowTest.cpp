@@ -29,6 +29,7 @@
 #include "uikit/Button.h"
 #include "widgets/ZyProgressView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -68,6 +69,17 @@ void typePasswordAndSignIn(AuthenticateViewController& screen) {
     field->setFocus();
     QTest::keyClicks(field, password);
     QTest::mouseClick(find<Button>(screen, "passwordButton"), Qt::LeftButton);
+}
+
+// With the keyboard alone: the focus is on the password field once the screen is up; the person
+// types and presses Return.
+void typePasswordAndReturn() {
+    QWidget* focused = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((focused = QApplication::focusWidget()) &&
+                                 focused->objectName() == QStringLiteral("passwordEntryField"),
+                             10000);
+    QTest::keyClicks(focused, password);
+    QTest::keyClick(focused, Qt::Key_Return);
 }
 
 } // namespace
@@ -184,7 +196,7 @@ void SignInWindowTest::scannedCodeSignsIn() {
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AuthenticateViewController*>(shownScreen(*app)), 10000);
     auto* signIn = qobject_cast<AuthenticateViewController*>(shownScreen(*app));
     QVERIFY(!signIn->model()->transactionStruct().sameDevice);
-    typePasswordAndSignIn(*signIn);
+    typePasswordAndReturn();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(signIn->model()->state().kind() == Kind::Complete ||
@@ -206,8 +218,10 @@ void SignInWindowTest::scannedCodeSignsIn() {
     QCOMPARE(done->title(ControlState::Normal), Texts::Done());
     QTRY_COMPARE(find<ZyProgressView>(*signIn, "progressIndicator")->percentageLabel()->text(),
                  QStringLiteral("100%"));
-    QTest::mouseClick(done, Qt::LeftButton);
-    QVERIFY(qobject_cast<QRScannerViewController*>(shownScreen(*app)));
+    // The focus waits on Done: Return leads back to the scanner.
+    QTRY_COMPARE(QApplication::focusWidget(), done);
+    QTest::keyClick(done, Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<QRScannerViewController*>(shownScreen(*app)));
 }
 
 QTEST_MAIN(SignInWindowTest)
