@@ -1,5 +1,6 @@
 #include "uikit/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,13 @@ void Slider::setValue(float value) {
     settingValue_ = true;
     slider_->setValue(toPosition(value));
     settingValue_ = false;
+}
+
+void Slider::setKeyboardStep(float step) {
+    const int positions =
+        maximum_ > minimum_ ? static_cast<int>(std::lround(step / (maximum_ - minimum_) * kSteps)) : 0;
+    slider_->setSingleStep(std::max(1, positions));
+    slider_->setPageStep(std::max(1, positions));
 }
 
 void Slider::setMinimumValue(float value) {

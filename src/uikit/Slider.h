@@ -24,6 +24,9 @@ public:
     void setMinimumValue(float value);
     [[nodiscard]] float maximumValue() const { return maximum_; }
     void setMaximumValue(float value);
+    // How far one arrow key moves the value (Page Up and Page Down move the same); a slider of a
+    // few levels steps by one level, as the thumb would not move visibly otherwise.
+    void setKeyboardStep(float step);
     [[nodiscard]] bool isContinuous() const { return continuous_; }
     void setContinuous(bool continuous) { continuous_ = continuous; }
     void setMinimumValueImage(const QImage& image);

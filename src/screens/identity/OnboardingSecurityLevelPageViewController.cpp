@@ -52,6 +52,7 @@ void OnboardingSecurityLevelPageViewController::buildSecurityControls() {
     slider->setObjectName(QStringLiteral("securitySlider"));
     slider->setMinimumValue(1.0F);
     slider->setMaximumValue(3.0F);
+    slider->setKeyboardStep(1.0F);
     slider->setMinimumValueImage(renderTextImage(QStringLiteral("\U0001F5D1\uFE0F"), 30));
     slider->setMaximumValueImage(renderTextImage(QStringLiteral("\U0001F512"), 30));
     // No stored level: the thumb starts in the middle, and nothing is written until it moves.

@@ -127,6 +127,24 @@ private Q_SLOTS:
         QCOMPARE(page.disposition()->text(), textAfter);
     }
 
+    // Up and Down (Left and Right belong to the pager) move the thumb a whole level.
+    void keysMoveTheSliderALevel() {
+        TemporaryDefaults defaults;
+        OnboardingSecurityLevelPageViewController page;
+        page.view();
+        QSlider* track = page.slider()->track();
+        QTest::keyClick(track, Qt::Key_Up);
+        QCOMPARE(page.slider()->value(), 3.0F);
+        QCOMPARE(page.disposition()->text(), QStringLiteral("My ID is: Of critical importance"));
+        QTest::keyClick(track, Qt::Key_Down);
+        QTest::keyClick(track, Qt::Key_PageDown);
+        QCOMPARE(page.slider()->value(), 1.0F);
+        QCOMPARE(page.disposition()->text(), QStringLiteral("My ID is: Disposable"));
+        UserDefaults::standard().synchronize();
+        QCOMPARE(QSettings(defaults.path(), QSettings::IniFormat).value(kLevelKey).toString(),
+                 QStringLiteral("Convenient"));
+    }
+
     void pagerAnswersOnlyWithinItsStack() {
         auto empty = pagerWith(0);
         QVERIFY(empty->view());
