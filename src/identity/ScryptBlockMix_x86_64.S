@@ -5630,6 +5630,7 @@ signet_scrypt_blockmix_vector_xor:
 	popq %rbx
 	ret
 	.size signet_scrypt_blockmix_vector_xor, .-signet_scrypt_blockmix_vector_xor
+# Uses BMI2: for processors that have it only.
 	.globl signet_scrypt_blockmix_vector_lea
 	.type signet_scrypt_blockmix_vector_lea, @function
 	.p2align 6
@@ -6788,6 +6789,7 @@ signet_scrypt_blockmix_vector_lea:
 	popq %rbx
 	ret
 	.size signet_scrypt_blockmix_vector_lea, .-signet_scrypt_blockmix_vector_lea
+# Uses BMI2: for processors that have it only.
 	.globl signet_scrypt_blockmix_vector_lea_xor
 	.type signet_scrypt_blockmix_vector_lea_xor, @function
 	.p2align 6
