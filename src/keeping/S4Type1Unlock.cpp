@@ -24,6 +24,12 @@ const Logger& log() {
 
 bool S4Type1Unlock::unlock(const S4Type1Record& record, const QString& password, bool cache,
                            const TkProgress::Ptr& progress) {
+    const SecureBytes passwordBytes = SecureBytes::fromUtf8(password);
+    return unlock(record, passwordBytes.view(), cache, progress);
+}
+
+bool S4Type1Unlock::unlock(const S4Type1Record& record, ByteView password, bool cache,
+                           const TkProgress::Ptr& progress) {
     // A held developed password counts only for the block it opens.
     if (const std::optional<SecureStorage> held = Client::shared().secureStorage();
         held && held->developedPassword) {
@@ -36,9 +42,8 @@ bool S4Type1Unlock::unlock(const S4Type1Record& record, const QString& password,
     if (record.scryptIterationCount < 1 || record.scryptIterationCount > std::numeric_limits<int>::max()) {
         return false;
     }
-    const SecureBytes passwordBytes = SecureBytes::fromUtf8(password);
     const std::optional<SecureBytes> developed = EnScrypt::forIterations(
-        static_cast<int>(record.scryptIterationCount), passwordBytes, record.scryptRandomSalt.bytes(),
+        static_cast<int>(record.scryptIterationCount), password, record.scryptRandomSalt.bytes(),
         EnScrypt::defaultN, EnScrypt::defaultR, EnScrypt::defaultP);
     if (!developed || !record.decrypt(*developed)) {
         return false;

@@ -16,6 +16,9 @@ struct S4Type1Unlock {
     // password does; then, with cache, the developed password is kept. Throws nothing.
     [[nodiscard]] static bool unlock(const S4Type1Record& record, const QString& password, bool cache,
                                      const TkProgress::Ptr& progress = {});
+    // The same for a password given as its UTF-8 bytes.
+    [[nodiscard]] static bool unlock(const S4Type1Record& record, ByteView password, bool cache,
+                                     const TkProgress::Ptr& progress = {});
     // Seals the 32-byte developed password into a new biometric record and stores it through
     // Client; true when the record was made and kept.
     static bool cacheDevelopedPassword(ByteView developedPassword, const TkProgress::Ptr& progress = {});

@@ -361,11 +361,18 @@ void AuthenticateModel::didReceiveBrowserRequest(const URLComponents& link, cons
         screen->updateViewFromModel();
 }
 
-void AuthenticateModel::checkPassword(Future<bool>::Resolver resolver, std::optional<QString> password,
+void AuthenticateModel::checkPassword(Future<bool>::Resolver resolver, std::optional<SecureBytes> password,
                                       const TkProgress::Ptr& progress) {
+    // One buffer for the queued steps, which the queues copy; it wipes itself when the last goes.
+    checkHeldPassword(std::move(resolver), std::make_shared<std::optional<SecureBytes>>(std::move(password)),
+                      progress);
+}
+
+void AuthenticateModel::checkHeldPassword(Future<bool>::Resolver resolver, HeldPassword password,
+                                          const TkProgress::Ptr& progress) {
     if (!DispatchQueue::main().isCurrent()) {
         DispatchQueue::main().async([self = shared_from_this(), resolver, password, progress] {
-            self->checkPassword(resolver, password, progress);
+            self->checkHeldPassword(resolver, password, progress);
         });
         return;
     }
@@ -375,8 +382,9 @@ void AuthenticateModel::checkPassword(Future<bool>::Resolver resolver, std::opti
         .async([self = shared_from_this(), resolver, password = std::move(password), progress]() mutable {
             bool unlocked = false;
             const std::optional<S4Identity> identity = Client::shared().insecureStorage().defaultIdentity();
-            if (identity && identity->type1Record && password)
-                unlocked = S4Type1Unlock::unlock(*identity->type1Record, *password, true, progress);
+            if (identity && identity->type1Record && *password)
+                unlocked = S4Type1Unlock::unlock(*identity->type1Record, **password, true, progress);
+            password->reset();
             onMain([self = std::move(self), resolver, unlocked] {
                 self->working_ = false;
                 self->postUpdated();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "identity/SecureBytes.h"
 #include "protocol/AuthenticateModelDelegateProtocol.h"
 #include "protocol/SQRLTransportProtocol.h"
 #include "protocol/SQRLWebserverDelegateProtocol.h"
@@ -63,9 +64,10 @@ public:
 
     // Starts the first queued command, or completes when none is left.
     void startNextOperation();
-    // Checks the password against the default identity's password block on a user-interactive
-    // global queue and keeps the developed password; resolves on the main thread.
-    void checkPassword(Future<bool>::Resolver resolver, std::optional<QString> password,
+    // Checks the password (its UTF-8 bytes) against the default identity's password block on a
+    // user-interactive global queue and keeps the developed password; resolves on the main thread.
+    // The password is wiped as soon as the check is done with it.
+    void checkPassword(Future<bool>::Resolver resolver, std::optional<SecureBytes> password,
                        const TkProgress::Ptr& progress);
     [[nodiscard]] BiometryKind availableBiometryType() const;
     void dropBiometricCredentials();
@@ -75,6 +77,9 @@ public:
                                   const std::optional<Browser>& browser) override;
 
 private:
+    using HeldPassword = std::shared_ptr<std::optional<SecureBytes>>;
+    void checkHeldPassword(Future<bool>::Resolver resolver, HeldPassword password,
+                           const TkProgress::Ptr& progress);
     friend class StateMachine<AuthenticateModel>;
     // Its tests feed replies to the steps directly.
     friend class ::AuthenticateModelTest;

@@ -458,7 +458,7 @@ void AuthenticateModelTest::questionAnsweredWithEachButton() {
         const auto target = weak.lock();
         QVERIFY(target);
         auto check = Future<bool>::make([&](const Future<bool>::Resolver& resolver) {
-            target->checkPassword(resolver, password, nullptr);
+            target->checkPassword(resolver, SecureBytes::fromUtf8(password), nullptr);
         });
         check->onSuccess([weak](const bool& ok) {
             QVERIFY(ok);
@@ -496,8 +496,10 @@ void AuthenticateModelTest::checkPasswordRefusals() {
     auto model = makeModel(site->issueLink());
     const auto check = [&](std::optional<QString> typed) {
         std::optional<bool> outcome;
-        auto future = Future<bool>::make(
-            [&](const Future<bool>::Resolver& resolver) { model->checkPassword(resolver, typed, nullptr); });
+        auto future = Future<bool>::make([&](const Future<bool>::Resolver& resolver) {
+            model->checkPassword(
+                resolver, typed ? std::optional(SecureBytes::fromUtf8(*typed)) : std::nullopt, nullptr);
+        });
         future->onSuccess([&](const bool& ok) { outcome = ok; });
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);

@@ -25,6 +25,7 @@
 #include "widgets/AlertPresenter.h"
 #include "widgets/FirstScreenChooser.h"
 #include "widgets/RootContainer.h"
+#include "widgets/SecureTextField.h"
 #include "widgets/Switch.h"
 #include "widgets/Theme.h"
 #include "widgets/Toast.h"
@@ -169,9 +170,10 @@ void AuthenticateViewController::buildScene() {
     passwordAuthStackView_ = verticalStack("passwordAuthStackView");
     userNameEntryField_ = named(new QLineEdit, "userNameEntryField");
     userNameEntryField_->hide();
-    passwordEntryField_ = named(new QLineEdit, "passwordEntryField");
+    passwordEntryField_ = named(new SecureTextField, "passwordEntryField");
     passwordEntryField_->setEchoMode(QLineEdit::Password);
-    for (auto* field : {userNameEntryField_.data(), passwordEntryField_.data()}) {
+    for (QLineEdit* field :
+         {userNameEntryField_.data(), static_cast<QLineEdit*>(passwordEntryField_.data())}) {
         applyStyle(*field, textFieldStyle());
         passwordAuthStackView_->addArrangedSubview(field);
     }
@@ -299,7 +301,7 @@ void AuthenticateViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     dismissKeyboard();
     userNameEntryField_->clear();
-    passwordEntryField_->clear();
+    passwordEntryField_->erase();
 }
 
 void AuthenticateViewController::dismissKeyboard() {
@@ -535,11 +537,13 @@ void AuthenticateViewController::startPasswordAuthentication() {
     holdKeysOnTheRing();
     authButtonStackview_->hide();
     progressIndicator_->setTotalTasks(2);
-    const QString typed = passwordEntryField_->text();
-    const std::optional<QString> password = typed.isEmpty() ? std::nullopt : std::optional(typed);
+    // Taken out of the field once, into a buffer that wipes itself; a wrong password is typed again.
+    std::optional<SecureBytes> password;
+    if (!passwordEntryField_->text().isEmpty())
+        password = passwordEntryField_->takeSecret();
     const std::shared_ptr<AuthenticateModel> model = model_;
     const auto check = Future<bool>::make([&](const Future<bool>::Resolver& resolver) {
-        model->checkPassword(resolver, password, rootProgress_);
+        model->checkPassword(resolver, std::move(password), rootProgress_);
     });
     // The model resolves on the main thread.
     check->onSuccess([screen = QPointer(this), weak = std::weak_ptr(model)](const bool& unlocked) {

@@ -13,6 +13,7 @@ class QLineEdit;
 
 namespace signet {
 
+class SecureTextField;
 class StackView;
 class Switch;
 class ZyProgressView;
@@ -127,7 +128,7 @@ private:
     QPointer<ZySQRLBaseUIButton> faceIDButton_;
     QPointer<ZySQRLBaseUIButton> dropBiometricsButton_;
     QPointer<QLineEdit> userNameEntryField_;
-    QPointer<QLineEdit> passwordEntryField_;
+    QPointer<SecureTextField> passwordEntryField_;
     QList<QPointer<ZySQRLBaseUIButton>> credentialButtons_;
     QPointer<StackView> passwordAuthStackView_;
     QPointer<StackView> authButtonStackview_;

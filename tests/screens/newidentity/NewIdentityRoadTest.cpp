@@ -154,7 +154,7 @@ private:
 
         std::optional<bool> unlocked;
         auto check = Future<bool>::make([&](const Future<bool>::Resolver& resolver) {
-            model->checkPassword(resolver, kPassword, nullptr);
+            model->checkPassword(resolver, SecureBytes::fromUtf8(kPassword), nullptr);
         });
         check->onSuccess([&](const bool& ok) { unlocked = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(unlocked.has_value(), kStretchTimeout);

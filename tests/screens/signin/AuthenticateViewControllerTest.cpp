@@ -505,9 +505,11 @@ void AuthenticateViewControllerTest::answeredQuestionAfterPasswordUnlock() {
     QCOMPARE(screen.model()->state().kind(), Kind::Ask);
     QVERIFY(!heldPassword());
     presentedAlert(screen)->choose(1);
-    // The password again, then the ident with the answer.
+    // The password again (the field gave it up to the first check), then the ident with the answer.
     QTRY_VERIFY(shown(screen, "authButtonStackview"));
     QTRY_VERIFY(find<Button>(screen, "passwordButton")->isEnabled());
+    QVERIFY(find<QLineEdit>(screen, "passwordEntryField")->text().isEmpty());
+    find<QLineEdit>(screen, "passwordEntryField")->setText(password);
     QTest::mouseClick(find<Button>(screen, "passwordButton"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(screen.model()->state().kind(), Kind::Complete, 30000);
     const auto idents = requestsFor("ident");
