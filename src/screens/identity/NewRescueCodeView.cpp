@@ -1,6 +1,7 @@
 #include "screens/identity/NewRescueCodeView.h"
 
 #include "screens/identity/NewRescueCodeViewModel.h"
+#include "screens/identity/WipeText_p.h"
 #include "shared/LocalizedTexts.h"
 #include "uikit/Button.h"
 #include "uikit/MainThread.h"
@@ -47,7 +48,8 @@ void NewRescueCodeView::makeControls() {
     setCopiesSecretText(*code, true);
     rescueCodeTextLabel_ = code;
 
-    auto* entry = new QLineEdit;
+    // The typed code is a secret too: the field overwrites it when it goes.
+    auto* entry = new SecureTextField;
     entry->setObjectName(QStringLiteral("rescueCodeEntryTextfield"));
     entry->setAlignment(Qt::AlignCenter);
     entry->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -102,8 +104,9 @@ void NewRescueCodeView::refresh() {
 void NewRescueCodeView::rescueCodeDidChange() {
     if (!viewModel)
         return;
-    viewModel->model.rescueCodeIsBackedUp =
-        rescueCodeEntryTextfield_->text() == RescueCode::formatted(viewModel->model.rescueCode.string);
+    QString shown = RescueCode::formatted(viewModel->model.rescueCode.string);
+    viewModel->model.rescueCodeIsBackedUp = rescueCodeEntryTextfield_->text() == shown;
+    wipeText(shown);
     NotificationCenter::defaultCenter().post(NewRescueCodeViewModel::kUpdated);
 }
 

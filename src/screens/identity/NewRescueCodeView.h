@@ -3,6 +3,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "screens/identity/RescueCodeInputValidator.h"
 #include "uikit/Button.h"
+#include "widgets/SecureTextField.h"
 #include "widgets/ZyFormView.h"
 
 #include <memory>
@@ -28,7 +29,9 @@ public:
     [[nodiscard]] Button* nextNavButton() const { return nextNavButton_.data(); }
     [[nodiscard]] QLabel* rescueCodeTextLabel() const { return rescueCodeTextLabel_.data(); }
     [[nodiscard]] QLabel* rescueCodeExplainLabel() const { return rescueCodeExplainLabel_.data(); }
-    [[nodiscard]] QLineEdit* rescueCodeEntryTextfield() const { return rescueCodeEntryTextfield_.data(); }
+    [[nodiscard]] SecureTextField* rescueCodeEntryTextfield() const {
+        return rescueCodeEntryTextfield_.data();
+    }
     [[nodiscard]] const RescueCodeInputValidator& validator() const { return validator_; }
 
     // Queues a refresh from the view model on the main thread; callable from any thread.
@@ -48,7 +51,7 @@ private:
     QPointer<Button> nextNavButton_;
     QPointer<QLabel> rescueCodeTextLabel_;
     QPointer<QLabel> rescueCodeExplainLabel_;
-    QPointer<QLineEdit> rescueCodeEntryTextfield_;
+    QPointer<SecureTextField> rescueCodeEntryTextfield_;
     NotificationObservation updated_;
 };
 

@@ -8,6 +8,7 @@
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/SecureTextField.h"
 #include "widgets/Switch.h"
 #include "widgets/Theme.h"
 #include "widgets/Toast.h"
@@ -63,11 +64,16 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QLineEdit* textField(const char* name, bool secret) {
+QLineEdit* textField(const char* name) {
     auto* field = named(new QLineEdit, name);
     applyStyle(*field, textFieldStyle());
-    if (secret)
-        field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+SecureTextField* passwordField(const char* name) {
+    auto* field = named(new SecureTextField, name);
+    applyStyle(*field, textFieldStyle());
+    field->setEchoMode(QLineEdit::Password);
     return field;
 }
 
@@ -153,10 +159,10 @@ void OptionsAndFlagsViewController::loadView() {
     };
 
     hintLengthLabel_ = label("hintLengthLabel");
-    hintLenghtTextfield_ = textField("hintLenghtTextfield", false);
+    hintLenghtTextfield_ = textField("hintLenghtTextfield");
     hintlengthStepper_ = stepper("hintlengthStepper");
     verifyTimeLabel_ = label("verifyTimeLabel");
-    verifyTimeTextfield_ = textField("verifyTimeTextfield", false);
+    verifyTimeTextfield_ = textField("verifyTimeTextfield");
     verifyTimeStepper_ = stepper("verifyTimeStepper");
     sqrlOnlyLabel_ = label("sqrlOnlyLabel");
     sqrlOnlySwitch_ = toggle("sqrlOnlySwitch");
@@ -167,15 +173,15 @@ void OptionsAndFlagsViewController::loadView() {
     noCPSWarnLabel_ = label("noCPSWarnLabel");
     noCPSWarnSwitch_ = toggle("noCPSWarnSwitch");
     oldPasswordLabel_ = label("oldPasswordLabel");
-    oldPasswordTextField_ = textField("oldPasswordTextField", true);
+    oldPasswordTextField_ = passwordField("oldPasswordTextField");
     newPasswordLabel_ = label("newPasswordLabel");
-    newPasswordTextField_ = textField("newPasswordTextField", true);
+    newPasswordTextField_ = passwordField("newPasswordTextField");
     passwordStrengthMeter_ = named(new QProgressBar, "passwordStrengthMeter");
     passwordStrengthMeter_->setRange(0, meterSteps);
     passwordStrengthMeter_->setTextVisible(false);
     passwordStrengthMeter_->setFixedHeight(6);
     repeatNewPasswordLabel_ = label("repeatNewPasswordLabel");
-    repeatNewPasswordTextField_ = textField("repeatNewPasswordTextField", true);
+    repeatNewPasswordTextField_ = passwordField("repeatNewPasswordTextField");
     cancelButton_ = named(new ZySQRLBaseUIButton, "cancelButton");
     saveButton_ = named(new ZySQRLBaseUIButton, "saveButton");
     for (QLineEdit* field : {hintLenghtTextfield_.data(), verifyTimeTextfield_.data()})
@@ -245,8 +251,8 @@ void OptionsAndFlagsViewController::viewDidLoad() {
             &OptionsAndFlagsViewController::saveOptionsButtonTap);
     // Return in any of the fields saves, when Save could.
     for (QLineEdit* field :
-         {hintLenghtTextfield_.data(), verifyTimeTextfield_.data(), oldPasswordTextField_.data(),
-          newPasswordTextField_.data(), repeatNewPasswordTextField_.data()})
+         std::initializer_list<QLineEdit*>{hintLenghtTextfield_, verifyTimeTextfield_, oldPasswordTextField_,
+                                           newPasswordTextField_, repeatNewPasswordTextField_})
         connect(field, &QLineEdit::returnPressed, this, [this] {
             if (saveButton_->isEnabled())
                 saveOptionsButtonTap();
@@ -405,9 +411,10 @@ void OptionsAndFlagsViewController::saveFinished(bool hadIdentity, const std::op
     Toast::show(Texts::OptionsSaveComplete(), this);
     model_->load(stored);
     render();
-    oldPasswordTextField_->clear();
-    newPasswordTextField_->clear();
-    repeatNewPasswordTextField_->clear();
+    // What the password fields held is overwritten, not only let go.
+    oldPasswordTextField_->erase();
+    newPasswordTextField_->erase();
+    repeatNewPasswordTextField_->erase();
     if (savedHandler_)
         savedHandler_(*stored);
 }

@@ -16,6 +16,7 @@ class QProgressBar;
 
 namespace signet {
 
+class SecureTextField;
 class Stepper;
 class Switch;
 class ZySQRLBaseUIButton;
@@ -85,14 +86,14 @@ private:
     QPointer<QLabel> noCPSWarnLabel_;
     QPointer<Switch> noCPSWarnSwitch_;
     QPointer<ZySQRLBaseUILabel> oldPasswordLabel_;
-    QPointer<QLineEdit> oldPasswordTextField_;
+    QPointer<SecureTextField> oldPasswordTextField_;
     QPointer<ZySQRLBaseUILabel> newPasswordLabel_;
     QPointer<ZySQRLBaseUILabel> repeatNewPasswordLabel_;
     QPointer<ZySQRLBaseUIButton> cancelButton_;
     QPointer<ZySQRLBaseUIButton> saveButton_;
     QPointer<QProgressBar> passwordStrengthMeter_;
-    QPointer<QLineEdit> newPasswordTextField_;
-    QPointer<QLineEdit> repeatNewPasswordTextField_;
+    QPointer<SecureTextField> newPasswordTextField_;
+    QPointer<SecureTextField> repeatNewPasswordTextField_;
     std::optional<OptionsAndFlagsModel> model_;
 
     double meterProgress_ = 0;

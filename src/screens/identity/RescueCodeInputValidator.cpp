@@ -1,20 +1,29 @@
 #include "screens/identity/RescueCodeInputValidator.h"
 
+#include "screens/identity/WipeText_p.h"
+
+#include <algorithm>
+
 namespace signet {
 
 RescueCodeInputValidator::RescueCodeInputValidator(QObject* parent)
     : QValidator(parent) {}
 
+// The code is a secret: the texts made on the way are made once, at their full size, so that no
+// shorter copy is let go unwiped as they grow.
 QString RescueCodeInputValidator::digitsOnly(const QString& text) {
     QString digits;
-    for (const char32_t scalar : text.toUcs4())
-        if (scalar <= 0xFFFF && QChar::isDigit(scalar))
-            digits += QString::fromUcs4(&scalar, 1);
+    digits.reserve(text.size());
+    // A surrogate is no digit, so the digits outside the first plane are left out as well.
+    for (const QChar unit : text)
+        if (unit.isDigit())
+            digits += unit;
     return digits;
 }
 
 QString RescueCodeInputValidator::applyMask(const QString& mask, const QString& digits) {
     QString result;
+    result.reserve(mask.size());
     qsizetype next = 0;
     for (const QChar place : mask) {
         if (next >= digits.size())
@@ -28,10 +37,16 @@ QString RescueCodeInputValidator::applyMask(const QString& mask, const QString& 
 }
 
 QValidator::State RescueCodeInputValidator::validate(QString& input, int& pos) const {
-    const QString formatted = applyMask(mask_, digitsOnly(input));
-    if (input == formatted)
+    QString digits = digitsOnly(input);
+    QString formatted = applyMask(mask_, digits);
+    wipeText(digits);
+    if (input == formatted) {
+        wipeText(formatted);
         return Acceptable;
-    const qsizetype digitsBeforeCaret = digitsOnly(input.left(pos)).size();
+    }
+    const QStringView beforeCaret = QStringView(input).first(std::clamp<qsizetype>(pos, 0, input.size()));
+    const auto digitsBeforeCaret =
+        std::count_if(beforeCaret.begin(), beforeCaret.end(), [](QChar unit) { return unit.isDigit(); });
     int caret = 0;
     for (qsizetype placed = 0; caret < formatted.size() && placed < digitsBeforeCaret; ++caret)
         if (formatted[caret].isDigit())

@@ -14,8 +14,8 @@ namespace signet {
 
 namespace {
 
-QLineEdit* makePasswordField(const QString& name) {
-    auto* field = new QLineEdit;
+SecureTextField* makePasswordField(const QString& name) {
+    auto* field = new SecureTextField;
     field->setObjectName(name);
     field->setAlignment(Qt::AlignCenter);
     field->setEchoMode(QLineEdit::Password);
@@ -78,11 +78,11 @@ void SetIDPasswordView::makeControls() {
     meter->setFixedHeight(8);
     passwordStrengthMeter_ = meter;
 
-    QLineEdit* first = makePasswordField(QStringLiteral("passwordPromptTextField1"));
-    QLineEdit* second = makePasswordField(QStringLiteral("passwordPromptTextField2"));
+    SecureTextField* first = makePasswordField(QStringLiteral("passwordPromptTextField1"));
+    SecureTextField* second = makePasswordField(QStringLiteral("passwordPromptTextField2"));
     passwordPromptTextField1_ = first;
     passwordPromptTextField2_ = second;
-    for (QLineEdit* field : {first, second}) {
+    for (SecureTextField* field : {first, second}) {
         connect(field, &QLineEdit::textEdited, this, [this, field] {
             if (auto model = viewModel.lock())
                 field == passwordPromptTextField1_ ? model->setPassword1Intent(*field)
@@ -112,8 +112,8 @@ void SetIDPasswordView::makeControls() {
 
 void SetIDPasswordView::applyStyles() {
     setBackgroundColor(*this, themeBackgroundColor());
-    for (QLineEdit* field : {usernamePromptTextField_.data(), passwordPromptTextField1_.data(),
-                             passwordPromptTextField2_.data()})
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{
+             usernamePromptTextField_, passwordPromptTextField1_, passwordPromptTextField2_})
         applyStyle(*field, textFieldStyle());
     applyStyle(*passwordPromptLabel_, labelStyle());
     for (QLabel* label : fieldLabels_)

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/NotificationCenter.h"
 #include "uikit/Button.h"
+#include "widgets/SecureTextField.h"
 #include "widgets/ZyFormView.h"
 
 #include <atomic>
@@ -36,8 +37,12 @@ public:
 
     [[nodiscard]] Button* setPasswordButton() const { return setPasswordButton_.data(); }
     [[nodiscard]] QLabel* passwordPromptLabel() const { return passwordPromptLabel_.data(); }
-    [[nodiscard]] QLineEdit* passwordPromptTextField1() const { return passwordPromptTextField1_.data(); }
-    [[nodiscard]] QLineEdit* passwordPromptTextField2() const { return passwordPromptTextField2_.data(); }
+    [[nodiscard]] SecureTextField* passwordPromptTextField1() const {
+        return passwordPromptTextField1_.data();
+    }
+    [[nodiscard]] SecureTextField* passwordPromptTextField2() const {
+        return passwordPromptTextField2_.data();
+    }
     [[nodiscard]] QLineEdit* usernamePromptTextField() const { return usernamePromptTextField_.data(); }
     [[nodiscard]] QProgressBar* passwordStrengthMeter() const { return passwordStrengthMeter_.data(); }
 
@@ -54,8 +59,8 @@ protected:
 private:
     QPointer<Button> setPasswordButton_;
     QPointer<QLabel> passwordPromptLabel_;
-    QPointer<QLineEdit> passwordPromptTextField1_;
-    QPointer<QLineEdit> passwordPromptTextField2_;
+    QPointer<SecureTextField> passwordPromptTextField1_;
+    QPointer<SecureTextField> passwordPromptTextField2_;
     QPointer<QLineEdit> usernamePromptTextField_;
     QPointer<QProgressBar> passwordStrengthMeter_;
     // Above the user-name field and the two password fields, in that order.

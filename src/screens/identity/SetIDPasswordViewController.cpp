@@ -76,9 +76,10 @@ void SetIDPasswordViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     if (QWidget* focused = mainView_->focusWidget())
         focused->clearFocus();
-    for (QLineEdit* field : {mainView_->usernamePromptTextField(), mainView_->passwordPromptTextField1(),
-                             mainView_->passwordPromptTextField2()})
-        field->clear();
+    mainView_->usernamePromptTextField()->clear();
+    // What the password fields held is overwritten, not only let go.
+    mainView_->passwordPromptTextField1()->erase();
+    mainView_->passwordPromptTextField2()->erase();
     if (viewModel)
         viewModel->clearPasswords();
     NotificationCenter::defaultCenter().post(SetIDPasswordViewModel::kUpdated);
