@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,15 @@
 #include <unistd.h>
 
 namespace signet::testing {
+
+// A secret text masked when the program is compiled (each byte XORed with mask), so that it is
+// nowhere in the program in clear; ProcessMemory takes it with the same mask.
+template <char mask, std::size_t N> consteval std::array<char, N - 1> maskedSecret(const char (&text)[N]) {
+    std::array<char, N - 1> out{};
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        out[i] = static_cast<char>(text[i] ^ mask);
+    return out;
+}
 
 class ProcessMemory {
 public:

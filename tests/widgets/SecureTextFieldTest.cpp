@@ -16,14 +16,7 @@ namespace {
 
 constexpr char kMask = 0x33;
 
-template <std::size_t N> consteval std::array<char, N - 1> masked(const char (&text)[N]) {
-    std::array<char, N - 1> out{};
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        out[i] = static_cast<char>(text[i] ^ kMask);
-    return out;
-}
-
-constexpr auto kSecret = masked("violet kettle under the stairs");
+constexpr auto kSecret = signet::testing::maskedSecret<kMask>("violet kettle under the stairs");
 
 // Types the secret: plainly, with corrections, or from its middle outwards.
 void type(SecureTextField& field, const ProcessMemory& secret, const QByteArray& how) {

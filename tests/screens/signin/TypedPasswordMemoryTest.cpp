@@ -42,15 +42,7 @@ namespace {
 
 constexpr char kMask = 0x5a;
 
-// Masked when the program is compiled, so that the password is nowhere in it in clear.
-template <std::size_t N> consteval std::array<char, N - 1> masked(const char (&text)[N]) {
-    std::array<char, N - 1> out{};
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        out[i] = static_cast<char>(text[i] ^ kMask);
-    return out;
-}
-
-constexpr auto kPassword = masked("purple tuna on a quiet monday");
+constexpr auto kPassword = maskedSecret<kMask>("purple tuna on a quiet monday");
 
 ViewController* shownScreen(const AppDelegate& app) {
     auto* root = qobject_cast<ZyRootViewController*>(app.window()->rootViewController());
