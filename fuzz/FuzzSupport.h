@@ -1,7 +1,8 @@
 #pragma once
 
-// What every fuzz target shares: the input as Qt sees it, quiet logging, and a check that stops the
-// run on a broken promise (libFuzzer keeps the input that did it).
+// What every fuzz target shares: the input as Qt sees it, quiet logging (set up for every target by
+// FuzzSupport.cpp), and a check that stops the run on a broken promise (libFuzzer keeps the input
+// that did it).
 
 #include <cstddef>
 #include <cstdint>

@@ -10,11 +10,6 @@
 using namespace signet;
 using signet::fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray received = fuzz::bytesOf(data, size);
     if (const std::optional<QString> message = SingleInstance::decodeMessage(received)) {

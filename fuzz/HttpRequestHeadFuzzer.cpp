@@ -19,11 +19,6 @@ bool isBlank(char c) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray received = fuzz::bytesOf(data, size);
     const qsizetype end = HttpRequestHead::endOfHead(received);

@@ -35,11 +35,6 @@ void readBiometricPassword(const QJsonObject& object) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(fuzz::bytesOf(data, size), &error);

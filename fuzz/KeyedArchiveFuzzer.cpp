@@ -8,11 +8,6 @@
 using namespace signet;
 using signet::fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     try {

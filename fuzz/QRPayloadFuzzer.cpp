@@ -57,11 +57,6 @@ void readAnywhere(const QByteArray& codewords, std::int64_t start, std::int64_t 
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    signet::fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;

@@ -43,11 +43,6 @@ bool holdsIdentity(const QByteArray& data) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader reader(data, size);
     std::vector<ScannedCode> codes(reader.byte() % 4);

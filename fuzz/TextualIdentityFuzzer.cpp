@@ -10,11 +10,6 @@
 using namespace signet;
 using signet::fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietMessages();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = fuzz::textOf(data, size);
     const Base56SQRL codec;
