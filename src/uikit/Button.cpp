@@ -1,5 +1,7 @@
 #include "uikit/Button.h"
 
+#include "uikit/ReturnKey.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
@@ -15,11 +17,6 @@ constexpr qreal kSmallestTitleScale = 0.6;
 // The focus ring lies this far inside the button's edge.
 constexpr qreal kFocusRingInset = 3;
 constexpr qreal kFocusRingWidth = 2;
-
-bool isReturn(const QKeyEvent& event) {
-    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
-           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
 
 } // namespace
 
@@ -159,16 +156,9 @@ void Button::paintEvent(QPaintEvent*) {
     painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-// Space is the button's own (pressed on the key, sent on its release); Return sends it at once, as
-// a desktop's buttons do.
 void Button::keyPressEvent(QKeyEvent* event) {
-    if (!isReturn(*event)) {
+    if (!clickOnReturn(*this, *event))
         QAbstractButton::keyPressEvent(event);
-        return;
-    }
-    if (!event->isAutoRepeat() && isEnabled())
-        click();
-    event->accept();
 }
 
 } // namespace signet

@@ -1,6 +1,7 @@
 #include "widgets/Switch.h"
 
 #include "uikit/Contrast.h"
+#include "uikit/ReturnKey.h"
 #include "widgets/Theme.h"
 
 #include <QKeyEvent>
@@ -79,14 +80,8 @@ void Switch::paintEvent(QPaintEvent* event) {
 }
 
 void Switch::keyPressEvent(QKeyEvent* event) {
-    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!returnKey || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (!clickOnReturn(*this, *event))
         QAbstractButton::keyPressEvent(event);
-        return;
-    }
-    if (!event->isAutoRepeat() && isEnabled())
-        click();
-    event->accept();
 }
 
 } // namespace signet
