@@ -17,6 +17,7 @@
 #include "uikit/MainThread.h"
 #include "uikit/NavigationController.h"
 #include "uikit/SceneRegistry.h"
+#include "uikit/ScrollView.h"
 #include "uikit/StackView.h"
 #include "uikit/TabOrder.h"
 #include "uikit/TapGestureRecognizer.h"
@@ -232,15 +233,25 @@ void AuthenticateViewController::buildScene() {
     cancelButton_ = named(new ZySQRLBaseUIButton, "cancelButton");
     connect(cancelButton_, &Button::clicked, this, [this] { cancelAuthButtonAction(); });
 
-    auto* layout = new QVBoxLayout(view());
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(16);
-    layout->addStretch(1);
+    // The column is centred and scrolls when it does not fit, as a long error text may not; Cancel
+    // stays below it.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(16);
+    columnLayout->addStretch(1);
     for (QWidget* view :
          std::initializer_list<QWidget*>{authDomainStackview_, progressStackview_, authButtonStackview_,
                                          switches, statusMessageStackView_})
-        layout->addWidget(view);
-    layout->addStretch(1);
+        columnLayout->addWidget(view);
+    columnLayout->addStretch(1);
+    auto* scroll = named(new ScrollView, "columnScrollView");
+    scroll->setContentView(column);
+
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(16);
+    layout->addWidget(scroll, 1);
     layout->addWidget(cancelButton_);
 
     // Tab follows the screen from top to bottom.
