@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 
 namespace signet {
@@ -109,7 +110,11 @@ bool AppDelegate::didFinishLaunching() {
     window_ = std::make_unique<Window>();
     window_->setWindowTitle(QStringLiteral("Signet"));
     window_->setMinimumSize(minimumWindowSize);
-    window_->resize(kWindowSize);
+    // No taller or wider than the screen leaves free, as on a laptop with 768 lines.
+    const QScreen* screen = window_->screen();
+    window_->resize(
+        screen ? kWindowSize.boundedTo(screen->availableGeometry().size()).expandedTo(minimumWindowSize)
+               : kWindowSize);
     window_->setRootViewController(std::make_unique<ZyRootViewController>());
     window_->makeKeyAndVisible();
     if (paymentObserver_)

@@ -2,10 +2,12 @@
 // starts that hand it a link or raise its window and exit. Runs in the test's keyring session with
 // its own home, runtime folder and preferences.
 //
-// For a login typed at the keyboard the first instance is this process, wired as the program wires
-// itself (the delegate following the single-instance socket), so that its window takes the test's
-// keys and its transport trusts the test site; the link still comes from a later start of the
-// real program.
+// A login typed at the keyboard is run twice: once with the real program as the first instance,
+// on an X server of the test's own, typed at through that server and read through the
+// accessibility bus, trusting the test site's authority in a file-system view of its own; and once
+// with this process as the first instance, wired as the program wires itself, so that the test can
+// look at the screen's own objects. Either way the link comes from a later start of the real
+// program.
 
 #include "app/AppDelegate.h"
 #include "app/NoNetworkViewController.h"
@@ -26,9 +28,11 @@
 #include "screens/signin/SignInFixture.h"
 #include "shared/LocalizedTexts.h"
 #include "shared/Reachability.h"
+#include "support/AccessibleScreen.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
+#include "support/VirtualDisplay.h"
 #include "uikit/Button.h"
 #include "widgets/ZyProgressView.h"
 
@@ -55,6 +59,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,8 +69,10 @@
 #include <unistd.h>
 
 using namespace signet;
+using testing::AccessibleScreen;
 using testing::FixtureIdentity;
 using testing::TestSQRLSite;
+using testing::VirtualDisplay;
 
 namespace {
 
@@ -186,6 +194,30 @@ void typePasswordAndReturn() {
     QTest::keyClick(focused, Qt::Key_Return);
 }
 
+// A folder of trusted authorities in OpenSSL's hashed layout that holds the test site's alone.
+bool writeTrustFolder(const QString& folder) {
+    QFile authority(QDir(folder).filePath(QStringLiteral("signet-test-ca.pem")));
+    return QDir().mkpath(folder) && authority.open(QIODevice::WriteOnly) &&
+           authority.write(TestSQRLSite::trustedCACertificatePem()) > 0 && authority.flush() &&
+           QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("rehash"), folder}) == 0;
+}
+
+// In a child about to become the program: a view of the file system of its own, in which the
+// system's folder of trusted authorities is that folder. The view goes when the child ends.
+bool trustOnly(const char* folder) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(folder, "/etc/ssl/certs", nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool canTrustOnly(const char* folder) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(trustOnly(folder) ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class SignetProcessTest : public QObject {
@@ -198,6 +230,7 @@ private Q_SLOTS:
     void crashedRunLeavesNoObstacle();
     void withoutRuntimeFolder();
     void unfinishedHandOversAreBounded();
+    void realProgramSignsInFromTheKeyboard();
     void handedOverLinkSignsInFromTheKeyboard();
 
 private:
@@ -478,6 +511,82 @@ void SignetProcessTest::unfinishedHandOversAreBounded() {
     QVERIFY(startLater({}, 0));
     QTRY_COMPARE_WITH_TIMEOUT(running.count(QStringLiteral("Window raised for a later start")), 1,
                               kStartTimeoutMs);
+}
+
+// As a person does it: the program runs, a link is handed to it by a later start, the person types
+// the password where the focus is and presses Return, the site signs them in, and the screen says
+// so; Return on Done leads back.
+void SignetProcessTest::realProgramSignsInFromTheKeyboard() {
+    VirtualDisplay display;
+    if (!display.isValid())
+        QSKIP("needs Xvfb and xdotool");
+    if (AccessibleScreen::busAddress().isEmpty())
+        QSKIP("needs the session's accessibility bus (at-spi2-core)");
+    const QString trust = dir_.filePath(QStringLiteral("trust"));
+    QVERIFY(writeTrustFolder(trust));
+    const QByteArray trustFolder = QFile::encodeName(trust);
+    if (!canTrustOnly(trustFolder.constData()))
+        QSKIP("needs a mount namespace of its own (root) to trust the test site");
+    QVERIFY(portIsFree());
+
+    TestSQRLSite site;
+    QVERIFY(site.start());
+    site.setScenario(TestSQRLSite::Scenario::NewUser);
+    QProcessEnvironment environment = environment_;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    Signet first(environment, {}, [trustFolder] {
+        if (!trustOnly(trustFolder.constData()))
+            ::_exit(97);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(first.log().contains(QStringLiteral("Choosing which VC to Open")),
+                             kStartTimeoutMs);
+    const AccessibleScreen screen(first.process().processId());
+
+    const QString idk =
+        FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("localhost"));
+    for (const QString& status : {Texts::UnknownIdentityAtSite(), Texts::LoginComplete()}) {
+        site.clearRequests();
+        const QString link = site.issueLink(QStringLiteral("/sqrl"), {}, QStringLiteral("LocalHost"));
+        QVERIFY(startLater({link}, 0));
+        // The window the hand-over raised has the focus, and in it the password field.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            screen.focused() && screen.focused()->role == AccessibleScreen::kRolePasswordText,
+            qPrintable(screen.describe() + QLatin1Char('\n') + first.log()), kStartTimeoutMs);
+        // All of the screen fits the display, down to Cancel.
+        if (status == Texts::UnknownIdentityAtSite()) {
+            const auto cancel = screen.shown(Texts::Cancel());
+            QVERIFY2(cancel && display.bounds().contains(cancel->extents),
+                     qPrintable(QStringLiteral("Cancel at %1,%2 %3x%4")
+                                    .arg(cancel ? cancel->extents.x() : -1)
+                                    .arg(cancel ? cancel->extents.y() : -1)
+                                    .arg(cancel ? cancel->extents.width() : -1)
+                                    .arg(cancel ? cancel->extents.height() : -1)));
+        }
+        QVERIFY(display.type(password));
+        QVERIFY(display.key(QStringLiteral("Return")));
+
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.shows(status) && screen.shows(QStringLiteral("100%")),
+                                  qPrintable(screen.describe() + QLatin1Char('\n') + first.log()), 30000);
+        QVERIFY(site.account(idk));
+        const auto requests = site.requests();
+        QCOMPARE(requests.size(), std::size_t(2));
+        QCOMPARE(requests.front().serverText, link.toUtf8());
+        for (const auto& request : requests) {
+            QVERIFY(request.serverMatches && request.ids == TestSQRLSite::Check::Valid);
+            QVERIFY(request.tif && (*request.tif & 0x0C0) == 0);
+        }
+        // The way back has the focus once the login has completed.
+        QTRY_VERIFY2(screen.focused() && screen.focused()->name == Texts::Done(),
+                     qPrintable(screen.describe()));
+    }
+    QVERIFY(display.key(QStringLiteral("Return")));
+    QTRY_VERIFY2_WITH_TIMEOUT(!screen.shows(Texts::Done()) && !screen.shows(Texts::LoginComplete()),
+                              qPrintable(screen.describe()), kStartTimeoutMs);
+    // Back at the scanner, which says why it shows no picture.
+    QVERIFY(screen.shows(QStringLiteral("Unable to find capture device")));
+    QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.log()));
 }
 
 void SignetProcessTest::handedOverLinkSignsInFromTheKeyboard() {
