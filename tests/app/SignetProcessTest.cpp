@@ -30,6 +30,7 @@
 #include "shared/Reachability.h"
 #include "support/AccessibleScreen.h"
 #include "support/FixtureIdentity.h"
+#include "support/OtherUser.h"
 #include "support/TestServices.h"
 #include "support/TestSQRLSite.h"
 #include "support/VirtualDisplay.h"
@@ -42,7 +43,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <memory>
 #include <poll.h>
 #include <pwd.h>
@@ -71,6 +71,7 @@
 using namespace signet;
 using testing::AccessibleScreen;
 using testing::FixtureIdentity;
+using testing::socketAddress;
 using testing::TestSQRLSite;
 using testing::VirtualDisplay;
 
@@ -124,15 +125,6 @@ private:
     QProcess process_;
     QByteArray log_;
 };
-
-sockaddr_un socketAddress(const QString& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(),
-                std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
-    return address;
-}
 
 // The descriptors a process holds, by what they lead to ("socket:[<inode>]" for a socket).
 QList<QByteArray> descriptorsOf(qint64 pid) {
@@ -382,17 +374,14 @@ void SignetProcessTest::withoutRuntimeFolder() {
             socketAddress(QDir(temporary).filePath(QStringLiteral("signet-tester.sock")));
         // Not inherited by the signet processes, which would keep the pipes open.
         QVERIFY(::pipe2(stop, O_CLOEXEC) == 0 && ::pipe2(heard, O_CLOEXEC) == 0);
-        listener = ::fork();
-        if (listener == 0) {
+        listener = testing::asNobody([&] {
             ::close(stop[1]);
             ::close(heard[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(100);
             const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::mkdir(qtRuntime.constData(), 0700) != 0 ||
                 ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
                 ::listen(server, 4) != 0 || ::chmod(address.sun_path, 0777) != 0)
-                ::_exit(101);
+                return 101;
             (void)::write(heard[1], "r", 1);
             // Until the test is done, whatever arrives goes back to the test.
             pollfd waits[2] = {{server, POLLIN, 0}, {stop[0], POLLIN, 0}};
@@ -403,8 +392,8 @@ void SignetProcessTest::withoutRuntimeFolder() {
                     (void)::write(heard[1], buffer, std::size_t(got));
                 ::close(connection);
             }
-            ::_exit(0);
-        }
+            return 0;
+        });
         ::close(stop[0]);
         ::close(heard[1]);
         char ready = 0;

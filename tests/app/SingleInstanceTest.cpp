@@ -1,11 +1,9 @@
 #include "app/SingleInstance.h"
 #include "platform/runtime/Logger.h"
+#include "support/OtherUser.h"
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <functional>
-#include <grp.h>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -20,6 +18,9 @@
 #include <unistd.h>
 
 using namespace signet;
+using testing::asNobody;
+using testing::kNobody;
+using testing::socketAddress;
 
 namespace {
 
@@ -70,29 +71,6 @@ bool handOverFromAnotherThread(const QString& socket, const QString& message) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     thread->wait();
     return handed;
-}
-
-constexpr uid_t kNobody = 65534;
-
-sockaddr_un socketAddress(const QString& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(),
-                std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
-    return address;
-}
-
-// Runs body in a child process as the user nobody; its result is the child's exit code. The body
-// makes system calls only, as a child of a threaded process must.
-pid_t asNobody(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    return child;
 }
 
 // The exit code of a child, while the event loop runs for the listener in this process.
@@ -160,11 +138,8 @@ void SingleInstanceTest::staleSocketIsRemoved() {
     // A crashed run leaves its socket file behind with nobody listening on it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path());
-    std::memcpy(address.sun_path, name.constData(), name.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = socketAddress(path());
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     QVERIFY(QFileInfo::exists(path()));
 
