@@ -47,6 +47,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -208,6 +209,19 @@ bool canTrustOnly(const char* folder) {
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// The site made or knew the account and took both requests of the login, the first naming the link
+// as the site wrote it, each signed and without a failure.
+void verifySignedIn(const TestSQRLSite& site, const QString& idk, const QString& link) {
+    QVERIFY(site.account(idk));
+    const auto requests = site.requests();
+    QCOMPARE(requests.size(), std::size_t(2));
+    QCOMPARE(requests.front().serverText, link.toUtf8());
+    for (const auto& request : requests) {
+        QVERIFY(request.serverMatches && request.ids == TestSQRLSite::Check::Valid);
+        QVERIFY(request.tif && (*request.tif & 0x0C0) == 0);
+    }
 }
 
 } // namespace
@@ -532,6 +546,7 @@ void SignetProcessTest::realProgramSignsInFromTheKeyboard() {
     QTRY_VERIFY_WITH_TIMEOUT(first.log().contains(QStringLiteral("Choosing which VC to Open")),
                              kStartTimeoutMs);
     const AccessibleScreen screen(first.process().processId());
+    AccessibleScreen::Snapshot now;
 
     const QString idk =
         FixtureIdentity::sitePublicKey(fixture_.identityMasterKey, QStringLiteral("localhost"));
@@ -541,40 +556,34 @@ void SignetProcessTest::realProgramSignsInFromTheKeyboard() {
         QVERIFY(startLater({link}, 0));
         // The window the hand-over raised has the focus, and in it the password field.
         QTRY_VERIFY2_WITH_TIMEOUT(
-            screen.focused() && screen.focused()->role == AccessibleScreen::kRolePasswordText,
-            qPrintable(screen.describe() + QLatin1Char('\n') + first.log()), kStartTimeoutMs);
+            (now = screen.read()).focused() && now.focused()->role == AccessibleScreen::kRolePasswordText,
+            qPrintable(now.describe() + QLatin1Char('\n') + first.log()), kStartTimeoutMs);
         // All of the screen fits the display, down to Cancel.
         if (status == Texts::UnknownIdentityAtSite()) {
-            const auto cancel = screen.shown(Texts::Cancel());
-            QVERIFY2(cancel && display.bounds().contains(cancel->extents),
-                     qPrintable(QStringLiteral("Cancel at %1,%2 %3x%4")
-                                    .arg(cancel ? cancel->extents.x() : -1)
-                                    .arg(cancel ? cancel->extents.y() : -1)
-                                    .arg(cancel ? cancel->extents.width() : -1)
-                                    .arg(cancel ? cancel->extents.height() : -1)));
+            const auto cancel = now.shown(Texts::Cancel());
+            QVERIFY(cancel);
+            QString where;
+            QDebug(&where) << cancel->extents;
+            QVERIFY2(display.bounds().contains(cancel->extents), qPrintable(where));
         }
         QVERIFY(display.type(password));
         QVERIFY(display.key(QStringLiteral("Return")));
 
-        QTRY_VERIFY2_WITH_TIMEOUT(screen.shows(status) && screen.shows(QStringLiteral("100%")),
-                                  qPrintable(screen.describe() + QLatin1Char('\n') + first.log()), 30000);
-        QVERIFY(site.account(idk));
-        const auto requests = site.requests();
-        QCOMPARE(requests.size(), std::size_t(2));
-        QCOMPARE(requests.front().serverText, link.toUtf8());
-        for (const auto& request : requests) {
-            QVERIFY(request.serverMatches && request.ids == TestSQRLSite::Check::Valid);
-            QVERIFY(request.tif && (*request.tif & 0x0C0) == 0);
-        }
+        QTRY_VERIFY2_WITH_TIMEOUT((now = screen.read()).shows(status) && now.shows(QStringLiteral("100%")),
+                                  qPrintable(now.describe() + QLatin1Char('\n') + first.log()), 30000);
+        verifySignedIn(site, idk, link);
+        if (QTest::currentTestFailed())
+            return;
         // The way back has the focus once the login has completed.
-        QTRY_VERIFY2(screen.focused() && screen.focused()->name == Texts::Done(),
-                     qPrintable(screen.describe()));
+        QTRY_VERIFY2((now = screen.read()).focused() && now.focused()->name == Texts::Done(),
+                     qPrintable(now.describe()));
     }
     QVERIFY(display.key(QStringLiteral("Return")));
-    QTRY_VERIFY2_WITH_TIMEOUT(!screen.shows(Texts::Done()) && !screen.shows(Texts::LoginComplete()),
-                              qPrintable(screen.describe()), kStartTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(!(now = screen.read()).shows(Texts::Done()) &&
+                                  !now.shows(Texts::LoginComplete()),
+                              qPrintable(now.describe()), kStartTimeoutMs);
     // Back at the scanner, which says why it shows no picture.
-    QVERIFY(screen.shows(QStringLiteral("Unable to find capture device")));
+    QVERIFY(now.shows(QStringLiteral("Unable to find capture device")));
     QVERIFY2(first.process().state() == QProcess::Running, qPrintable(first.log()));
 }
 
@@ -618,14 +627,9 @@ void SignetProcessTest::handedOverLinkSignsInFromTheKeyboard() {
                                      signIn->model()->state().kind() == TransactionState::Kind::Error,
                                  30000);
         QTRY_COMPARE(signIn->statusText(), status);
-        QVERIFY(site.account(idk));
-        const auto requests = site.requests();
-        QCOMPARE(requests.size(), std::size_t(2));
-        QCOMPARE(requests.front().serverText, link.toUtf8());
-        for (const auto& request : requests) {
-            QVERIFY(request.serverMatches && request.ids == TestSQRLSite::Check::Valid);
-            QVERIFY(request.tif && (*request.tif & 0x0C0) == 0);
-        }
+        verifySignedIn(site, idk, link);
+        if (QTest::currentTestFailed())
+            return;
         // The screen says so: a full ring, the status, and the way back.
         auto* ring = signIn->view()->findChild<ZyProgressView*>(QStringLiteral("progressIndicator"));
         QTRY_COMPARE(ring->percentageLabel()->text(), QStringLiteral("100%"));

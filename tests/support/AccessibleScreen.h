@@ -20,8 +20,7 @@ namespace signet::testing {
 
 class AccessibleScreen {
 public:
-    // The roles and states of the accessibility bus that the tests look for.
-    static constexpr uint kRolePushButton = 43;
+    // The role and states of the accessibility bus that the tests look for.
     static constexpr uint kRolePasswordText = 40;
     static constexpr int kStateFocused = 12;
     static constexpr int kStateShowing = 24;
@@ -33,6 +32,36 @@ public:
         bool showing = false;
         // Where it is on the screen.
         QRect extents;
+    };
+
+    // The process's windows as read at one moment: each question about them is asked of the same
+    // reading, which takes a few hundred calls over the bus.
+    struct Snapshot {
+        // Every element, shown or not, in the order of the tree.
+        std::vector<Element> elements;
+
+        // The first element on the screen with this name.
+        [[nodiscard]] std::optional<Element> shown(const QString& name) const {
+            for (const Element& element : elements)
+                if (element.showing && element.name == name)
+                    return element;
+            return std::nullopt;
+        }
+        [[nodiscard]] bool shows(const QString& name) const { return shown(name).has_value(); }
+        [[nodiscard]] std::optional<Element> focused() const {
+            for (const Element& element : elements)
+                if (element.focused)
+                    return element;
+            return std::nullopt;
+        }
+        // The shown names, for a failure message.
+        [[nodiscard]] QString describe() const {
+            QStringList names;
+            for (const Element& element : elements)
+                if (element.showing && !element.name.isEmpty())
+                    names.append((element.focused ? QStringLiteral("[focus] ") : QString()) + element.name);
+            return names.join(QStringLiteral(" | "));
+        }
     };
 
     explicit AccessibleScreen(qint64 pid)
@@ -53,41 +82,13 @@ public:
                    : QString();
     }
 
-    // Every element of the process's windows, shown or not, in the order of the tree.
-    [[nodiscard]] std::vector<Element> elements() const {
-        std::vector<Element> found;
+    [[nodiscard]] Snapshot read() const {
+        Snapshot now;
         for (const Node& application : children({QStringLiteral("org.a11y.atspi.Registry"),
                                                  QStringLiteral("/org/a11y/atspi/accessible/root")}))
             if (processOf(application.service) == pid_)
-                collect(application, found, 0);
-        return found;
-    }
-
-    // Whether an element on the screen has this text as its name.
-    [[nodiscard]] bool shows(const QString& text) const { return shown(text).has_value(); }
-
-    // The first element on the screen with this name.
-    [[nodiscard]] std::optional<Element> shown(const QString& name) const {
-        for (const Element& element : elements())
-            if (element.showing && element.name == name)
-                return element;
-        return std::nullopt;
-    }
-
-    [[nodiscard]] std::optional<Element> focused() const {
-        for (const Element& element : elements())
-            if (element.focused)
-                return element;
-        return std::nullopt;
-    }
-
-    // The shown names, for a failure message.
-    [[nodiscard]] QString describe() const {
-        QStringList names;
-        for (const Element& element : elements())
-            if (element.showing && !element.name.isEmpty())
-                names.append((element.focused ? QStringLiteral("[focus] ") : QString()) + element.name);
-        return names.join(QStringLiteral(" | "));
+                collect(application, now.elements, 0);
+        return now;
     }
 
 private:
