@@ -197,21 +197,22 @@ void BackupIdentityAsPDF::webViewDidFinishNavigation() {
     const std::optional<QByteArray> withRescueCode = admin->identity->exportBinary(true);
     writtenFiles_.clear();
     FailedFiles failures;
-    const auto write = [&](const QString& name, const QByteArray& data) {
-        const FileHelper::Written written = FileHelper::writeToDocuments(name, data);
+    const auto write = [&](auto writer, const QString& name, const QByteArray& data) {
+        const FileHelper::Written written = writer(name, data);
         if (written.path)
             writtenFiles_.insert(name);
         else
             failures.add(name, written.failure);
         return written.path;
     };
-    write(pdfFileName, *PDFData);
-    write(htmlFileName, backupHTML->toUtf8());
+    write(FileHelper::writePDFToDocuments, pdfFileName, *PDFData);
+    write(FileHelper::writeToDocuments, htmlFileName, backupHTML->toUtf8());
     if (withPassword)
-        write(passwordBinaryFileName, *withPassword);
+        write(FileHelper::writeToDocuments, passwordBinaryFileName, *withPassword);
     if (withRescueCode)
-        write(rescueCodeBinaryFileName, *withRescueCode);
-    const std::optional<QString> second = write(secondPdfFileName, makePDF());
+        write(FileHelper::writeToDocuments, rescueCodeBinaryFileName, *withRescueCode);
+    const std::optional<QString> second =
+        write(FileHelper::writePDFToDocuments, secondPdfFileName, makePDF());
     std::printf("%s\n", qPrintable(second.value_or(QString())));
     std::fflush(stdout);
     if (!failures.isEmpty())
