@@ -64,15 +64,14 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QLineEdit* textField(const char* name) {
-    auto* field = named(new QLineEdit, name);
+template <typename Field = QLineEdit> Field* textField(const char* name) {
+    auto* field = named(new Field, name);
     applyStyle(*field, textFieldStyle());
     return field;
 }
 
 SecureTextField* passwordField(const char* name) {
-    auto* field = named(new SecureTextField, name);
-    applyStyle(*field, textFieldStyle());
+    auto* field = textField<SecureTextField>(name);
     field->setEchoMode(QLineEdit::Password);
     return field;
 }
