@@ -7,9 +7,7 @@
 #include "app/ShellServices.h"
 #include "app/SingleInstance.h"
 #include "platform/runtime/Resolver.h"
-#include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/tipjar/InAppPurchase.h"
 #include "shared/LogCategories.h"
 #include "uikit/Window.h"
@@ -19,9 +17,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    signet::registerServices(signet::Resolver::mainContainer());
-    signet::registerScreenServices(signet::Resolver::mainContainer());
-    signet::registerShellServices(signet::Resolver::mainContainer());
+    signet::registerApplicationServices(signet::Resolver::mainContainer());
     QApplication::setApplicationName(QStringLiteral("Signet"));
     QApplication::setDesktopFileName(QStringLiteral("signet"));
     const QStringList arguments = QApplication::arguments();

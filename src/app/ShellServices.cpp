@@ -2,6 +2,8 @@
 
 #include "app/InitialVCChooser.h"
 #include "platform/runtime/ServiceRegistration.h"
+#include "protocol/CompositionRoot.h"
+#include "screens/ScreenServices.h"
 #include "widgets/FirstScreenChooser.h"
 
 namespace signet {
@@ -22,6 +24,12 @@ public:
 
 void registerShellServices(Resolver& container) {
     registerSingle<FirstScreenChooser>(container, [] { return std::make_shared<ShellFirstScreenChooser>(); });
+}
+
+void registerApplicationServices(Resolver& container) {
+    registerServices(container);
+    registerScreenServices(container);
+    registerShellServices(container);
 }
 
 } // namespace signet

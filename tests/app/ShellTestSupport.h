@@ -11,9 +11,7 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/presence/UserPresence.h"
 #include "platform/runtime/UserDefaults.h"
-#include "protocol/CompositionRoot.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "support/FixtureIdentity.h"
 #include "support/TestServices.h"
 
@@ -25,9 +23,7 @@ namespace signet::testing {
 
 // Once per test program, before the first use of the shared client.
 inline void setUpProcess() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     useService<KeychainBackend>(std::make_shared<InMemoryKeychain>());
     useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     registerShellScenes();

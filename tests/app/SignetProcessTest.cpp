@@ -18,11 +18,9 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/Resolver.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "screens/signin/SignInFixture.h"
@@ -254,9 +252,7 @@ private:
 };
 
 void SignetProcessTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     registerShellScenes();
     registerScreenScenes();
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));

@@ -6,8 +6,6 @@
 #include "app/AppDelegate.h"
 #include "app/ShellServices.h"
 #include "platform/runtime/Resolver.h"
-#include "protocol/CompositionRoot.h"
-#include "screens/ScreenServices.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -132,9 +130,7 @@ GallerySection::GallerySection(QString name, Render render) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    signet::registerServices(signet::Resolver::mainContainer());
-    signet::registerScreenServices(signet::Resolver::mainContainer());
-    signet::registerShellServices(signet::Resolver::mainContainer());
+    signet::registerApplicationServices(signet::Resolver::mainContainer());
     QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery-png"));
     if (argc > 2) {
         const QString given = QString::fromLocal8Bit(argv[2]);

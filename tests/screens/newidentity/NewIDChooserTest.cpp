@@ -7,7 +7,6 @@
 #include "platform/desktop/FakeBrowserOpener.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
-#include "protocol/CompositionRoot.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
 #include "screens/identity/FoundIdentityOnInstallViewController.h"
 #include "screens/identity/NewIDCoordinator.h"
@@ -19,7 +18,6 @@
 #include "screens/identity/RescueCodeBackupViewController.h"
 #include "screens/identity/ZyOnboardingPageViewController.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/ProcessConstants.h"
 #include "support/Legibility.h"
@@ -72,9 +70,7 @@ class NewIDChooserTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        registerServices(Resolver::mainContainer());
-        registerScreenServices(Resolver::mainContainer());
-        registerShellServices(Resolver::mainContainer());
+        registerApplicationServices(Resolver::mainContainer());
         testing::useService<KeychainBackend>(keychain);
         testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
         testing::useService<BrowserOpener>(browser);

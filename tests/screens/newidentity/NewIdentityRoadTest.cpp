@@ -8,7 +8,6 @@
 #include "app/ZyRootViewController.h"
 #include "keeping/Client.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/URLComponents.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
@@ -18,7 +17,6 @@
 #include "screens/identity/Onboarding.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "support/KeepingTestSupport.h"
 #include "support/TestSQRLSite.h"
@@ -71,9 +69,7 @@ class NewIdentityRoadTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        registerServices(Resolver::mainContainer());
-        registerScreenServices(Resolver::mainContainer());
-        registerShellServices(Resolver::mainContainer());
+        registerApplicationServices(Resolver::mainContainer());
         removeAccounts({InsecureStorage::identitiesAccount, InsecureStorage::biometricDataAccount,
                         InsecureStorage::biometricKeyAccount});
         SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());

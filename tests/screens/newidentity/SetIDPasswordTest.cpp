@@ -5,13 +5,11 @@
 #include "keeping/Client.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
-#include "protocol/CompositionRoot.h"
 #include "screens/identity/DidCreateNewIDViewController.h"
 #include "screens/identity/NewIDCoordinator.h"
 #include "screens/identity/SetIDPasswordView.h"
 #include "screens/identity/SetIDPasswordViewController.h"
 #include "screens/identity/SetIDPasswordViewModel.h"
-#include "screens/ScreenServices.h"
 #include "support/TestServices.h"
 #include "uikit/AlertController.h"
 #include "uikit/NavigationBar.h"
@@ -90,9 +88,7 @@ class SetIDPasswordTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        registerServices(Resolver::mainContainer());
-        registerScreenServices(Resolver::mainContainer());
-        registerShellServices(Resolver::mainContainer());
+        registerApplicationServices(Resolver::mainContainer());
         testing::useService<KeychainBackend>(keychain);
         testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
         QVERIFY(Client::shared().insecureStorage().identities().empty());

@@ -2,7 +2,6 @@
 
 #include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
-#include "screens/ScreenServices.h"
 
 #include "keeping/Client.h"
 #include "keeping/S4Type1Unlock.h"
@@ -12,7 +11,6 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
 #include "protocol/AuthenticateModelError.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "protocol/SQRLWebserver.h"
 #include "protocol/TransactionStructure_p.h"
@@ -158,9 +156,7 @@ private:
 };
 
 void AuthenticateViewControllerTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.

@@ -2,7 +2,6 @@
 
 #include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
-#include "screens/ScreenServices.h"
 
 #include "identity/S4Fixtures.h"
 #include "identity/S4Type1Record.h"
@@ -10,7 +9,6 @@
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLWebserver.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
@@ -71,9 +69,7 @@ private:
 };
 
 void QRScannerViewControllerTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     keychain_ = std::make_shared<InMemoryKeychain>();
     testing::useService<KeychainBackend>(keychain_);
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));

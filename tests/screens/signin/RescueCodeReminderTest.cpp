@@ -2,7 +2,6 @@
 
 #include "app/ShellServices.h"
 #include "scanner/UseFakeCamera.h"
-#include "screens/ScreenServices.h"
 
 #include "app/InitialVCChooser.h"
 #include "keeping/Client.h"
@@ -15,7 +14,6 @@
 #include "platform/runtime/Bundle.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "scanner/OcelotViewController.h"
 #include "screens/ScreenScenes.h"
 #include "screens/signin/AuthenticateViewController.h"
@@ -73,9 +71,7 @@ private:
 };
 
 void RescueCodeReminderTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     registerScreenScenes();
     // Scanner screens shown here use a camera of the test's own.
     ocelot::testing::useFakeCamera();

@@ -12,12 +12,10 @@
 #include "platform/presence/ScriptedUserPresence.h"
 #include "platform/runtime/UserDefaults.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "scanner/QrImages.h"
 #include "scanner/UseFakeCamera.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/LocalizedTexts.h"
@@ -105,9 +103,7 @@ private:
 };
 
 void SignInWindowTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
     registerShellScenes();

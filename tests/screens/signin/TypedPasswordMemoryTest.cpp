@@ -14,10 +14,8 @@
 #include "platform/net/FakeReachabilityProvider.h"
 #include "platform/presence/ScriptedUserPresence.h"
 #include "protocol/AuthenticateModel.h"
-#include "protocol/CompositionRoot.h"
 #include "protocol/SQRLHTTPTransport.h"
 #include "screens/ScreenScenes.h"
-#include "screens/ScreenServices.h"
 #include "screens/signin/AuthenticateViewController.h"
 #include "screens/signin/QRScannerViewController.h"
 #include "shared/Reachability.h"
@@ -80,9 +78,7 @@ private:
 };
 
 void TypedPasswordMemoryTest::initTestCase() {
-    registerServices(Resolver::mainContainer());
-    registerScreenServices(Resolver::mainContainer());
-    registerShellServices(Resolver::mainContainer());
+    registerApplicationServices(Resolver::mainContainer());
     testing::useService<UserPresence>(std::make_shared<ScriptedUserPresence>(false));
     testing::useService<BrowserOpener>(std::make_shared<FakeBrowserOpener>());
     SQRLHTTPTransport::addTrustedCACertificatesForTesting(TestSQRLSite::trustedCACertificatePem());
