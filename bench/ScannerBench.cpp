@@ -29,7 +29,7 @@ const QImage& photo() {
         painter.fillRect(QRect(1500, 900, 1200, 1300), QColor(0xee, 0xea, 0xe2));
         const auto symbol = ocelot::testing::byteModeSymbol(
             QByteArray(
-                "sqrl://www.grc.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ&can=aHR0cHM6Ly93d3cuZ3JjLmNvbS9zcXJsL2RpYWc"),
+                "sqrl://example.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ&can=aHR0cHM6Ly9leGFtcGxlLmNvbS9zcXJsL2RpYWc"),
             1, QR_ECLEVEL_M, 20);
         painter.drawImage(QPoint(2100 - symbol->image.width() / 2, 1550 - symbol->image.height() / 2),
                           symbol->image);

@@ -25,7 +25,7 @@ QImage loginPhoto() {
     QPainter painter(&photo);
     painter.fillRect(QRect(150, 260, 660, 760), QColor(0xf4, 0xf1, 0xea));
     const auto symbol = ocelot::testing::byteModeSymbol(
-        QByteArray("sqrl://www.grc.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ"), 3, QR_ECLEVEL_M, 12);
+        QByteArray("sqrl://example.com/sqrl?nut=P2Kr5hZ2Yj3Fz4WQ"), 3, QR_ECLEVEL_M, 12);
     if (symbol)
         painter.drawImage(QPoint(480 - symbol->image.width() / 2, 640 - symbol->image.height() / 2),
                           symbol->image);

@@ -60,7 +60,7 @@ std::unique_ptr<ViewController> scene(const char* board, const char* name = null
 // The sign-in screen as a link opens it: with its login, whose loopback server the gallery stops.
 std::unique_ptr<ViewController> withLogin(std::unique_ptr<ViewController> screen) {
     if (auto* signIn = dynamic_cast<SignInScreen*>(screen.get())) {
-        const QString link = QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef");
+        const QString link = QStringLiteral("sqrl://example.com/sqrl?nut=0123456789abcdef");
         auto model = AuthenticateModel::make(TransactionStructure(link, true),
                                              NotificationCenter::defaultCenter(), signIn->modelDelegate());
         if (SQRLWebserver* server = model->SQRLWWW())

@@ -35,7 +35,7 @@ using namespace signet;
 namespace {
 
 const QString link =
-    QStringLiteral("sqrl://www.grc.com/sqrl?nut=0123456789abcdef&can=aHR0cHM6Ly93d3cuZ3JjLmNvbS8");
+    QStringLiteral("sqrl://example.com/sqrl?nut=0123456789abcdef&can=aHR0cHM6Ly9leGFtcGxlLmNvbS8");
 const QString password = QStringLiteral("secret");
 
 // A sign-in screen for a login that serves no browser: the gallery must not hold the port.

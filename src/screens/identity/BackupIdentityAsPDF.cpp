@@ -251,9 +251,9 @@ std::optional<QString> BackupIdentityAsPDF::versionString() {
 const QString& BackupIdentityAsPDF::versionText() {
     if (!versionText_) {
         const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+        // Signet has no web site of its own, so the credit ends with the version.
         versionText_ = QStringLiteral("Backup page made by Signet, a SQRL client, on ") + now +
-                       QStringLiteral(". Version: ") + versionString().value_or(QString()) +
-                       QStringLiteral(" https://www.grc.com/sqrl/sqrl.htm");
+                       QStringLiteral(". Version: ") + versionString().value_or(QString());
     }
     return *versionText_;
 }

@@ -322,6 +322,11 @@ void IdentityAdminTest::backupFilesWrittenOnOpen() {
     QVERIFY(html.contains(*stored.textualIdentity()));
     QVERIFY(html.contains(Bundle::main().localizedString(QStringLiteral("Print Instructions Para"))));
     QVERIFY(html.contains(*BackupIdentityAsPDF::versionString()));
+    // The credit names this client and ends with the version: the page points to no outside site.
+    QVERIFY(html.contains(page->versionText()));
+    QVERIFY(page->versionText().startsWith(QStringLiteral("Backup page made by Signet")));
+    QVERIFY(
+        page->versionText().endsWith(QStringLiteral(". Version: ") + *BackupIdentityAsPDF::versionString()));
     // The whole template fits one A4 page.
     QCOMPARE(pdfPages(FileHelper::documentsPath(BackupIdentityAsPDF::pdfFileName)), 1);
     QCOMPARE(pdfPages(FileHelper::documentsPath(BackupIdentityAsPDF::secondPdfFileName)), 1);
