@@ -106,6 +106,12 @@ void renderPasswordScreen(Gallery& gallery) {
         }
         gallery.save(QString::fromLatin1(name));
     }
+    // Tabbed into, the empty handle field keeps its hint.
+    auto screen = std::make_unique<SetIDPasswordViewController>();
+    screen->viewModel = std::make_shared<SetIDPasswordViewModel>(SetIDPasswordModel{});
+    SetIDPasswordViewController& shown = show(gallery, std::move(screen));
+    shown.mainView()->usernamePromptTextField()->setFocus(Qt::TabFocusReason);
+    gallery.save(QStringLiteral("newid-06a-password-handle-focused"));
 }
 
 void renderNewIdentity(Gallery& gallery) {

@@ -4,11 +4,11 @@
 #include "screens/identity/SetIDPasswordViewModel.h"
 #include "uikit/MainThread.h"
 #include "uikit/ViewStyle.h"
+#include "widgets/CentredTextField.h"
 #include "widgets/Theme.h"
 
 #include <cmath>
 #include <QGraphicsOpacityEffect>
-#include <QVBoxLayout>
 
 namespace signet {
 
@@ -23,22 +23,9 @@ SecureTextField* makePasswordField(const QString& name) {
     return field;
 }
 
-// A field with its label just above it, so what the field is for stays in sight while typing: a
-// centred field hides its placeholder while it has the focus.
-QWidget* labelled(const QString& name, const QString& text, QLineEdit* field, std::vector<QLabel*>& labels) {
-    auto* group = new QWidget;
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* label = new QLabel(Bundle::main().localizedString(text));
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setBuddy(field);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    labels.push_back(label);
-    return group;
+// What a screen reader says of a field: the fields have no visible labels.
+void nameForScreenReaders(QWidget& field, const QString& name) {
+    field.setAccessibleName(Bundle::main().localizedString(name));
 }
 
 } // namespace
@@ -64,9 +51,8 @@ void SetIDPasswordView::makeControls() {
     prompt->setWordWrap(true);
     passwordPromptLabel_ = prompt;
 
-    auto* username = new QLineEdit;
+    auto* username = new CentredTextField;
     username->setObjectName(QStringLiteral("usernamePromptTextField"));
-    username->setAlignment(Qt::AlignCenter);
     username->setPlaceholderText(model ? model->usernamePlaceholder() : QString());
     usernamePromptTextField_ = username;
 
@@ -100,14 +86,10 @@ void SetIDPasswordView::makeControls() {
     button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
     setPasswordButton_ = button;
 
-    fieldLabels_.clear();
-    QWidget* usernameGroup = labelled(QStringLiteral("usernameLabel"), QStringLiteral("Handle (optional)"),
-                                      username, fieldLabels_);
-    QWidget* firstGroup =
-        labelled(QStringLiteral("password1Label"), QStringLiteral("Password"), first, fieldLabels_);
-    QWidget* secondGroup =
-        labelled(QStringLiteral("password2Label"), QStringLiteral("Password again"), second, fieldLabels_);
-    layoutForm({prompt, usernameGroup, meter, firstGroup, secondGroup, button});
+    nameForScreenReaders(*username, QStringLiteral("Handle (optional)"));
+    nameForScreenReaders(*first, QStringLiteral("Password"));
+    nameForScreenReaders(*second, QStringLiteral("Password again"));
+    layoutForm({prompt, username, meter, first, second, button});
 }
 
 void SetIDPasswordView::applyStyles() {
@@ -116,8 +98,6 @@ void SetIDPasswordView::applyStyles() {
              usernamePromptTextField_, passwordPromptTextField1_, passwordPromptTextField2_})
         applyStyle(*field, textFieldStyle());
     applyStyle(*passwordPromptLabel_, labelStyle());
-    for (QLabel* label : fieldLabels_)
-        applyStyle(*label, labelStyle());
     applyStyle(*setPasswordButton_, buttonStyle());
 }
 

@@ -11,15 +11,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <vector>
 
 namespace signet {
 
 class SetIDPasswordViewModel;
 
 // The identity-password form: prompt, a user-name field that is never read, the strength meter of
-// the first password, the two password fields and the set-password button; each field has its
-// label above it. It follows
+// the first password, the two password fields and the set-password button. It follows
 // "SetIDPasswordModel.updated".
 class SetIDPasswordView : public ZyFormView {
     Q_OBJECT
@@ -63,8 +61,6 @@ private:
     QPointer<SecureTextField> passwordPromptTextField2_;
     QPointer<QLineEdit> usernamePromptTextField_;
     QPointer<QProgressBar> passwordStrengthMeter_;
-    // Above the user-name field and the two password fields, in that order.
-    std::vector<QLabel*> fieldLabels_;
     std::atomic<bool> refreshQueued_ = false;
     NotificationObservation updated_;
 };

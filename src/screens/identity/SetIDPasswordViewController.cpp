@@ -23,6 +23,9 @@ struct SetIDPasswordViewController::Outcome {
 
 namespace {
 
+// The same in every language.
+const QString kTitle = QStringLiteral("SetIDPassword");
+
 // Runs on a background queue: generates the identity and saves it as the default identity.
 void generateAndSave(SetIDPasswordViewController::Outcome& outcome, const S4Type2Record& type2Record,
                      const QString& rescueCode, const QString& password, const TkProgress::Ptr& progress) {
@@ -54,8 +57,7 @@ void SetIDPasswordViewController::loadView() {
 
 void SetIDPasswordViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    // No title: the form's prompt says what the screen is for, and the next screen's back button
-    // then reads "Back".
+    setTitle(kTitle);
     connect(mainView_->setPasswordButton(), &Button::clicked, this,
             &SetIDPasswordViewController::setPasswordbuttonAction);
     // Return in either password field sets the password, which the action does only under the rule.

@@ -12,7 +12,7 @@
 #include "screens/identity/SetIDPasswordViewModel.h"
 #include "support/TestServices.h"
 #include "uikit/AlertController.h"
-#include "uikit/NavigationBar.h"
+#include "uikit/StackView.h"
 #include "uikit/Window.h"
 #include "widgets/Theme.h"
 
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTest>
-#include <QToolButton>
 
 using namespace signet;
 using namespace signet::testing;
@@ -79,6 +78,32 @@ struct Road {
     SetIDPasswordViewController* screen = nullptr;
 };
 
+// The columns of a field's inside, away from its edge and focus ring, in which anything but its
+// background is painted: the caret, a typed text or the hint.
+struct InkSpan {
+    int left = -1;
+    int right = -1;
+    [[nodiscard]] int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+InkSpan inkSpan(QLineEdit& field) {
+    const QImage image = field.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor base = field.palette().color(QPalette::Base);
+    constexpr int kEdge = 4;
+    InkSpan span;
+    for (int y = kEdge; y < image.height() - kEdge; ++y)
+        for (int x = kEdge; x < image.width() - kEdge; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int difference =
+                std::max({std::abs(pixel.red() - base.red()), std::abs(pixel.green() - base.green()),
+                          std::abs(pixel.blue() - base.blue())});
+            if (difference < 48)
+                continue;
+            span.left = span.left < 0 ? x : std::min(span.left, x);
+            span.right = std::max(span.right, x);
+        }
+    return span;
+}
+
 } // namespace
 
 class SetIDPasswordTest : public QObject {
@@ -127,41 +152,53 @@ private Q_SLOTS:
         QCOMPARE(road.alpha(), enabled ? 1.0 : 0.3);
     }
 
-    // No class name in the bar, and each field's label stays in sight above it while it is typed
-    // in.
-    void theFieldsSayWhatTheyAreForAndTheBarNoClassName() {
+    // The title is the same in every language, and the form is the prompt, the handle field, the
+    // meter, the two password fields and the button, in that order, with no visible labels between
+    // them: a screen reader gets each field's purpose from its name.
+    void theTitleAndTheFormsSixViews() {
+        Road road;
+        QCOMPARE(road.screen->title(), QStringLiteral("SetIDPassword"));
+        SetIDPasswordView& view = road.view();
+        QList<QWidget*> arranged = view.wholePageStackView()->arrangedSubviews();
+        QCOMPARE(arranged.size(), 8);
+        QCOMPARE(arranged.takeFirst()->objectName(), QStringLiteral("formTopSpacer"));
+        QCOMPARE(arranged.takeLast()->objectName(), QStringLiteral("formBottomSpacer"));
+        const QList<QWidget*> six = {view.passwordPromptLabel(),      view.usernamePromptTextField(),
+                                     view.passwordStrengthMeter(),    view.passwordPromptTextField1(),
+                                     view.passwordPromptTextField2(), view.setPasswordButton()};
+        QCOMPARE(arranged, six);
+        QCOMPARE(view.usernamePromptTextField()->accessibleName(), QStringLiteral("Handle (optional)"));
+        QCOMPARE(view.passwordPromptTextField1()->accessibleName(), QStringLiteral("Password"));
+        QCOMPARE(view.passwordPromptTextField2()->accessibleName(), QStringLiteral("Password again"));
+    }
+
+    // The handle field's hint stays where it was when the field takes the focus, and goes with the
+    // first typed character.
+    void theHandleHintStaysInSightUntilTyped() {
         Road road;
         QVERIFY(QTest::qWaitForWindowExposed(&road.window));
-        QCOMPARE(road.screen->title(), QString());
-        const std::pair<QLineEdit*, QString> fields[] = {
-            {road.view().usernamePromptTextField(), QStringLiteral("Handle (optional)")},
-            {road.view().passwordPromptTextField1(), QStringLiteral("Password")},
-            {road.view().passwordPromptTextField2(), QStringLiteral("Password again")},
-        };
-        const QList<QLabel*> labels = road.view().findChildren<QLabel*>();
-        for (const auto& [field, text] : fields) {
-            field->setFocus();
-            QTRY_VERIFY(field->hasFocus());
-            const auto found = std::find_if(labels.begin(), labels.end(), [field = field](QLabel* label) {
-                return label->buddy() == field;
-            });
-            QVERIFY2(found != labels.end(), qPrintable(text));
-            QLabel* label = *found;
-            QCOMPARE(label->text(), text);
-            QVERIFY(label->isVisible());
-            const QRect labelArea(label->mapTo(&road.window, QPoint()), label->size());
-            const QRect fieldArea(field->mapTo(&road.window, QPoint()), field->size());
-            QVERIFY(road.window.rect().contains(labelArea));
-            QVERIFY(labelArea.bottom() < fieldArea.top());
-            QVERIFY(fieldArea.top() - labelArea.bottom() < 12);
-        }
-        QCOMPARE(road.view().usernamePromptTextField()->placeholderText(),
-                 QStringLiteral("A friendly 'handle' for your SQRL ID"));
+        QLineEdit* field = road.view().usernamePromptTextField();
+        QCOMPARE(field->placeholderText(), QStringLiteral("A friendly 'handle' for your SQRL ID"));
+        QVERIFY(!field->hasFocus());
+        const InkSpan unfocused = inkSpan(*field);
+        QVERIFY2(unfocused.width() > field->fontMetrics().horizontalAdvance(field->placeholderText()) / 2,
+                 qPrintable(QString::number(unfocused.width())));
 
-        road.container->current()->pushViewController(std::make_unique<ViewController>(), false);
-        const auto* back = road.container->current()->navigationBar().backButton();
-        QVERIFY(back->isVisible());
-        QCOMPARE(back->text(), QStringLiteral("\u2039 Back"));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        const InkSpan focused = inkSpan(*field);
+        QVERIFY2(std::abs(focused.left - unfocused.left) <= 1 &&
+                     std::abs(focused.right - unfocused.right) <= 1,
+                 qPrintable(QStringLiteral("%1..%2 focused, %3..%4 not")
+                                .arg(focused.left)
+                                .arg(focused.right)
+                                .arg(unfocused.left)
+                                .arg(unfocused.right)));
+
+        QTest::keyClick(field, Qt::Key_X);
+        QCOMPARE(field->text(), QStringLiteral("x"));
+        QVERIFY2(inkSpan(*field).width() < unfocused.width() / 4,
+                 qPrintable(QString::number(inkSpan(*field).width())));
     }
 
     // The first field has the focus; Tab goes to the second; Return in either sets the password
