@@ -83,6 +83,12 @@ template <class Screen> Screen& show(Gallery& gallery, std::unique_ptr<Screen> s
     return shown;
 }
 
+SetIDPasswordViewController& passwordScreen(Gallery& gallery) {
+    auto screen = std::make_unique<SetIDPasswordViewController>();
+    screen->viewModel = std::make_shared<SetIDPasswordViewModel>(SetIDPasswordModel{});
+    return show(gallery, std::move(screen));
+}
+
 void renderPasswordScreen(Gallery& gallery) {
     const std::pair<const char*, const char*> passwords[] = {
         {"", "newid-06-password-empty"},
@@ -93,9 +99,7 @@ void renderPasswordScreen(Gallery& gallery) {
         {"correct horse battery staple", "newid-11-password-score-4-confirmed"},
     };
     for (const auto& [text, name] : passwords) {
-        auto screen = std::make_unique<SetIDPasswordViewController>();
-        screen->viewModel = std::make_shared<SetIDPasswordViewModel>(SetIDPasswordModel{});
-        SetIDPasswordViewController& shown = show(gallery, std::move(screen));
+        SetIDPasswordViewController& shown = passwordScreen(gallery);
         for (QLineEdit* field :
              {shown.mainView()->passwordPromptTextField1(), shown.mainView()->passwordPromptTextField2()}) {
             field->setText(QString::fromLatin1(text));
@@ -107,10 +111,7 @@ void renderPasswordScreen(Gallery& gallery) {
         gallery.save(QString::fromLatin1(name));
     }
     // Tabbed into, the empty handle field keeps its hint.
-    auto screen = std::make_unique<SetIDPasswordViewController>();
-    screen->viewModel = std::make_shared<SetIDPasswordViewModel>(SetIDPasswordModel{});
-    SetIDPasswordViewController& shown = show(gallery, std::move(screen));
-    shown.mainView()->usernamePromptTextField()->setFocus(Qt::TabFocusReason);
+    passwordScreen(gallery).mainView()->usernamePromptTextField()->setFocus(Qt::TabFocusReason);
     gallery.save(QStringLiteral("newid-06a-password-handle-focused"));
 }
 
